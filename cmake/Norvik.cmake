@@ -1,0 +1,81 @@
+# Shared build settings and the small helpers that every folder's CMakeLists uses.
+
+find_package(Threads REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(cereal REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Warnings are errors everywhere. -ffp-contract=off keeps the compiler from fusing a*b+c into one
+# rounding: the physics must give the same floats on every build and every worker count.
+set(NORVIK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+add_compile_options(-ffp-contract=off -fno-fast-math)
+
+if(NORVIK_SANITIZE)
+  string(REPLACE ";" "," _san "${NORVIK_SANITIZE}")
+  add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${_san})
+endif()
+
+if(NORVIK_VALIDATION)
+  add_compile_definitions(NORVIK_VALIDATION=1)
+endif()
+
+# Adds every immediate child folder of DIR that has a CMakeLists.txt, in name order.
+function(norvik_add_subdirectories dir)
+  file(GLOB _children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
+  list(SORT _children)
+  foreach(_child IN LISTS _children)
+    if(IS_DIRECTORY "${_child}" AND EXISTS "${_child}/CMakeLists.txt")
+      add_subdirectory("${_child}")
+    endif()
+  endforeach()
+endfunction()
+
+# norvik_add_test(NAME n SOURCES ... LIBS ... LABELS ...)
+# One GoogleTest executable; every test case becomes a CTest test with the given labels.
+function(norvik_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_compile_options(${T_NAME} PRIVATE ${NORVIK_WARNINGS})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# norvik_add_bench(NAME n SOURCES ... LIBS ...): a Google Benchmark executable (Release only).
+function(norvik_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_compile_options(${B_NAME} PRIVATE ${NORVIK_WARNINGS})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+endfunction()
+
+# norvik_add_fuzz(NAME n SOURCES ... LIBS ... [CORPUS dir] [SECONDS s])
+# A libFuzzer target and a CTest entry (label fuzz) that runs it for a short fixed budget.
+function(norvik_add_fuzz)
+  cmake_parse_arguments(F "" "NAME;CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS 20)
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE ${NORVIK_WARNINGS} -fsanitize=fuzzer,address,undefined)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set(_args -max_total_time=${F_SECONDS} -detect_leaks=1 -rss_limit_mb=2048)
+  if(F_CORPUS)
+    set(_work "${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus")
+    add_test(NAME ${F_NAME}
+      COMMAND ${CMAKE_COMMAND} -E env sh -c
+        "rm -rf '${_work}' && mkdir -p '${_work}' && cp -r '${F_CORPUS}/.' '${_work}/' && exec '$<TARGET_FILE:${F_NAME}>' ${_args} '${_work}'")
+  else()
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${_args})
+  endif()
+  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
