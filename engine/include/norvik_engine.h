@@ -12,6 +12,7 @@
 #include "norvik/norvik_records_softbody.h"
 #include "norvik/norvik_records_collision.h"
 #include "norvik/norvik_records_vehicle.h"
+#include "norvik/norvik_records_bodies.h"
 #include "norvik/norvik_exports.h"
 
 #endif
