@@ -1,0 +1,32 @@
+// The engine exports that drive the world, reached through one table of function pointers. In the
+// game the table points straight at the shared library's exports; a test may install its own table
+// (a recording shim) to watch the frame protocol without running the physics.
+#pragma once
+
+#include <cstdint>
+
+namespace NorvikEngine::Bridge {
+
+struct EngineApi {
+    void (*RunTimer1)();
+    void (*RunTimer2)();
+    void (*ConvertValue)(float dt);  ///< frame time, s
+    void (*ConvertValue2)(float dt); ///< frame time, s (unused by the engine)
+    void (*StopTimer)();
+    void (*SetValueS1)(float timeScale);
+    void (*SortData)(std::int32_t code, void* record);
+
+    /// The table every call below goes through.
+    static const EngineApi& Current();
+    /// The table bound to the engine's exports.
+    static const EngineApi& Native();
+    /// Replaces the current table (tests); returns the previous one.
+    static EngineApi Install(const EngineApi& api);
+};
+
+/// The game side's binding of the engine's command channel.
+struct FastDataSorter {
+    static void SortData(std::int32_t code, void* record) { EngineApi::Current().SortData(code, record); }
+};
+
+} // namespace NorvikEngine::Bridge
