@@ -1,0 +1,13 @@
+// Fixed timing of the simulation, shared by every native component.
+#pragma once
+
+namespace NorvikEngine {
+
+/// Length of one physics step, s. Every component integrates with this constant; the step is fixed
+/// so that results do not depend on the host's frame rate.
+inline constexpr float PHYSICS_STEP = 0.0005f;
+
+/// Steps of one physics job at time scale 1: 33 × 0.0005 s = 0.0165 s, the game side's frame time.
+inline constexpr int STEPS_PER_FRAME = 33;
+
+} // namespace NorvikEngine

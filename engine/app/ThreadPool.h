@@ -1,0 +1,78 @@
+// The engine's fixed set of worker threads. The application runs each physics job on it as one
+// task, and the job spreads every step over the workers with one task per object.
+//
+// Depends on moodycamel's BlockingConcurrentQueue: a lock-free multi-producer, multi-consumer
+// queue whose blocking take parks idle workers on a semaphore, so they use no processor time.
+#pragma once
+
+#include <concurrentqueue/blockingconcurrentqueue.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Utils {
+
+/// A function with its own done flag, so whoever holds the task can wait for exactly that task.
+/// Created only by ThreadPool::RunTask.
+class Task {
+public:
+    explicit Task(const std::function<void()>& f) : fn(f) {}
+
+    /// Blocks until fn has returned; returns at once if it already has.
+    void Wait();
+    /// True once fn has returned.
+    bool IsDone();
+
+    std::function<void()> fn;
+    bool done = false; ///< guarded by doneMutex
+    std::mutex doneMutex;
+    std::condition_variable doneCondition;
+};
+
+class ThreadPool {
+public:
+    /// Workers for h hardware threads: 1 for h <= 2, h - 1 for 3..7, 8 for 8 or more.
+    static int WorkerCountForHardware(unsigned hardwareThreads);
+    /// The table's count, replaced by a NORVIK_WORKERS value that is a whole number >= 1
+    /// (digits only); any other value, or nullptr, leaves the table's count.
+    static int ResolveWorkerCount(unsigned hardwareThreads, const char* workersOverride);
+    /// Reads the hardware thread count (0 when unknown) and NORVIK_WORKERS, prints
+    /// "Logical cores - h" and returns a new pool.
+    static ThreadPool* DetectNumWorkersAndCreate();
+    /// As above with an injected hardware thread count and override (tests).
+    static ThreadPool* DetectNumWorkersAndCreate(unsigned hardwareThreads, const char* workersOverride);
+
+    /// Starts workerCount (>= 1) worker threads.
+    explicit ThreadPool(int workerCount);
+    /// Stops and joins every worker; a task still queued after the last worker exits never runs.
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    /// Queues a copy of fn (waking at most one idle worker) and returns its task at once. May be
+    /// called from any thread, including a worker running a task.
+    std::shared_ptr<Task> RunTask(const std::function<void()>& fn);
+    /// Runs every function and returns when all have finished: fns[0] on the calling thread, the
+    /// rest as tasks. While it waits, the calling thread runs queued tasks itself, so a task that
+    /// parallelizes cannot deadlock the pool, even with a single worker.
+    void Parallelize(const std::vector<std::function<void()>>& fns);
+
+    int WorkerCount() const { return static_cast<int>(workers.size()); }
+
+    bool stopping = false;
+    std::vector<std::thread> workers;
+    /// An empty pointer is a wake-up item.
+    moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>> queue;
+
+private:
+    void WorkerLoop();
+    /// Waits for task, running queued tasks meanwhile.
+    void HelpUntilDone(Task& task);
+    static void RunAndMarkDone(Task& task);
+};
+
+} // namespace Utils
