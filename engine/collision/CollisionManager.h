@@ -1,0 +1,147 @@
+// The collision world: physics materials and the friction law, height-map terrains, static boxes
+// and triangles in a uniform-grid spatial hash, ray casts, and the list of body colliders used for
+// body-to-body contact. One instance per application (App::GetCollisionManager()).
+//
+// Threads: node queries (GroundCollision, NodeCollision) run concurrently on the physics workers;
+// they only read the world and write the node passed in. Everything that changes the world runs on
+// the main thread while no physics job runs, so the world needs no lock of its own.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "math/Ray.h"
+#include "math/float3.h"
+
+namespace NorvikEngine {
+
+struct node_cl;
+class TerrainComponent;
+class NodesColliderComponent;
+class FStaticCollider;
+class FStaticBoxCollider;
+
+/// One entry of the material table; every contact goes through its friction law.
+struct physics_material {
+    int32_t id = 0;                ///< index in the material table
+    float StaticFriction = 2.0f;   ///< static friction coefficient μs, ≥ 0
+    float DynamicFriction = 0.75f; ///< sliding friction coefficient μd, ≥ 0
+    float sVelocity = 6.0f;        ///< Stribeck velocity, m/s: slip over which μ falls from μs to μd
+    float Adhesion = 3.0f;         ///< sticking speed, m/s: below it a contact may stick
+    float FluidFriction = 0.01f;   ///< viscous coefficient, s/m: adds FluidFriction·|slip| (≤ 5) to μ
+};
+
+/// Used whenever a material index is invalid or no terrain lies under a point.
+inline constexpr physics_material DEFAULT_PHYSICS_MATERIAL{0, 2.0f, 0.75f, 6.0f, 3.0f, 0.01f};
+
+/// Result of a ray cast; the first 32 bytes of the exported ray-cast result.
+struct HitData {
+    float3 point;       ///< hit point, world metres
+    float3 normal;      ///< surface normal at the hit (unit, or zero)
+    float distance = 0; ///< distance along the ray in units of the direction's length
+    int32_t id = -1;    ///< collider id of a box; left unchanged for a triangle
+};
+static_assert(sizeof(HitData) == 32, "HitData is copied into the 36-byte exported result");
+
+/// One entry of a spatial-hash bucket.
+struct hash_entry {
+    uint32_t key;      ///< full cell key (cx << 16) + cz, compared on every lookup
+    int32_t reference; ///< < 1000000: box index; ≥ 1000000: 1000000 + triangle index
+};
+
+class CollisionManager {
+public:
+    static constexpr uint32_t HASH_BUCKETS = 1u << 20;
+    static constexpr int32_t TRIANGLE_REFERENCE = 1000000;
+
+    CollisionManager();
+    ~CollisionManager();
+    CollisionManager(const CollisionManager&) = delete;
+    CollisionManager& operator=(const CollisionManager&) = delete;
+
+    // --- materials ---
+    /// Sets the material's id to the table size and appends it. Entries never move.
+    void AddPhysicsMaterial(const physics_material& material);
+    /// The table entry, or the default material for an index outside the table.
+    const physics_material& GetPhysicsMaterial(int index) const;
+    /// Material of the first terrain containing (x, z); the default material elsewhere.
+    const physics_material& GetPhysicsMaterial(float x, float z) const;
+    size_t GetPhysicsMaterialCount() const { return materials.size(); }
+
+    // --- terrains ---
+    void AddTerrain(std::shared_ptr<TerrainComponent> terrain);
+    bool HasTerrain() const { return terrain_count > 0; }
+    void ClearTerrains();
+    /// Ground height, metres, of the first terrain containing (x, z); 0 outside every terrain.
+    float GetTerrainHeight(float x, float z) const;
+    /// Surface normal of the first terrain containing (x, z); +Y outside every terrain.
+    float3 GetTerrainNormal(float x, float y, float z) const;
+    /// Marched ray test against the terrain under the ray's origin only.
+    bool RayIntersectsTerrain(const float3& origin, const float3& direction, float maxDistance,
+                              float& height) const;
+    /// Ground contact of one node; adds the contact force to node.force. True when in contact.
+    bool GroundCollision(node_cl& node, float dt) const;
+
+    // --- static colliders ---
+    /// Runs the collider's Init, then registers it (boxes also in the box list).
+    void AddStaticCollider(std::shared_ptr<FStaticCollider> collider);
+    /// Destroys and unregisters every static collider with this id.
+    void RemoveStaticCollider(int id);
+    /// Enters the box in the hash under the index it receives next in the box list.
+    void AddBoxCollider(FStaticBoxCollider* box);
+    /// Empties the box's slot in the box list; its hash entries are skipped from then on.
+    void RemoveBoxCollider(const std::shared_ptr<FStaticBoxCollider>& box);
+    /// Indexed by hash reference; a removed box leaves an empty (null) slot.
+    const std::vector<std::shared_ptr<FStaticBoxCollider>>& GetBoxColliders() const { return box_colliders; }
+    const std::vector<std::shared_ptr<FStaticCollider>>& GetStaticColliders() const {
+        return static_colliders;
+    }
+    /// Builds and enters one static triangle; returns its index in the triangle table.
+    int AddCollisionTriangle(float3 t0, float3 t1, float3 t2, int material);
+    /// Deactivates a triangle; it stays in the table and in the hash.
+    void RemoveCollisionTriangle(int index);
+    size_t GetTriangleCount() const;
+
+    uint32_t hashfunc(uint32_t key) const;
+    void hash_add(int cx, int cz, int reference, float top);
+    uint32_t hash_find(int cx, int cz) const;
+    float GetTopHeight(uint32_t bucket) const { return top_height[bucket]; }
+    const std::vector<hash_entry>& GetBucket(uint32_t bucket) const { return buckets[bucket]; }
+
+    /// Contact of one node with boxes and triangles; adds the forces to node.force.
+    bool NodeCollision(node_cl& node, float dt) const;
+    /// First static collider met along the marched ray.
+    bool RayCast(const Ray& ray, float maxDistance, HitData& hit) const;
+
+    // --- body colliders (body-to-body contact) ---
+    void AddNodeCollider(NodesColliderComponent* collider);
+    void RemoveNodeCollider(NodesColliderComponent* collider);
+    const std::vector<NodesColliderComponent*>& GetNodeColliders() const { return node_colliders; }
+
+private:
+    struct Triangles;
+
+    // A deque never moves its elements on push_back, so triangles may keep references.
+    std::deque<physics_material> materials;
+    uint32_t hash_mask = HASH_BUCKETS - 1;
+    std::unique_ptr<float[]> top_height;
+    std::unique_ptr<std::vector<hash_entry>[]> buckets;
+    int32_t terrain_count = 0;
+    std::vector<std::shared_ptr<TerrainComponent>> terrains;
+    std::vector<NodesColliderComponent*> node_colliders;
+    std::vector<std::shared_ptr<FStaticBoxCollider>> box_colliders;
+    std::vector<std::shared_ptr<FStaticCollider>> static_colliders;
+    std::unique_ptr<Triangles> triangles;
+};
+
+/// Contact force of the friction law for a node pressed into a surface with unit normal `normal`
+/// by `depth` metres; writes the node's contact outputs when the force is nonzero.
+float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 normal, float dt,
+                          const physics_material& material, float depth);
+
+/// Bit-level fast exponential: 0 below −15, 1e38 above 88.
+float fexp(float x);
+
+} // namespace NorvikEngine
