@@ -1,0 +1,310 @@
+#include "app/Application.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "app/CollisionAccess.h"
+#include "app/CommandDispatcher.h"
+#include "app/Constants.h"
+#include "app/SoftBodyAccess.h"
+#include "app/ThreadPool.h"
+
+namespace App {
+namespace {
+
+Application* application = nullptr;
+Utils::ThreadPool* threadPool = nullptr;
+GameContext gameContext;
+
+// Truncation toward zero. The time scale is not clamped, so a NaN or an out-of-range value must
+// not reach the float-to-int conversion (undefined behaviour): NaN gives no steps, and values
+// beyond the int range saturate.
+int TruncateSteps(float steps) {
+    if (!(steps == steps)) {
+        return 0;
+    }
+    if (steps >= 2147483648.0f) {
+        return std::numeric_limits<int>::max();
+    }
+    if (steps <= -2147483648.0f) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(steps);
+}
+
+} // namespace
+
+Application::Application() {
+    gameContext.isDisposing.store(false, std::memory_order_release);
+}
+
+Application::~Application() {
+    gameContext.isDisposing.store(true, std::memory_order_release);
+    SyncPhysicsThread();
+    physicsTask.reset();
+    ReleaseStepFunctions();
+    objects.clear();
+    objectCount = 0;
+}
+
+void Application::SyncPhysicsThread() {
+    if (physicsTask) {
+        physicsTask->Wait();
+    }
+}
+
+void Application::ResumePhysicsThread() {
+    SyncPhysicsThread();
+    if (!threadPool) {
+        throw std::runtime_error("No worker pool: create it before starting the application");
+    }
+    physicsTask = threadPool->RunTask([this] { RunPhysicsJob(); });
+}
+
+void Application::Update(float time) {
+    SyncPhysicsThread();
+    frameTime = time;
+    if (std::erase_if(objects, [](const std::shared_ptr<Object>& object) { return object->destroyed; }) !=
+        0) {
+        ReleaseStepFunctions();
+    }
+    objectCount = static_cast<int>(objects.size());
+    for (auto& object : objects) {
+        object->BridgeWrite();
+    }
+}
+
+void Application::FinishUpdate(float) {
+    SyncPhysicsThread();
+    for (auto& object : objects) {
+        object->BridgeRead();
+    }
+    ResumePhysicsThread();
+}
+
+void Application::Start() {
+    for (auto& object : objects) {
+        object->Start();
+    }
+    started = true;
+    ResumePhysicsThread();
+}
+
+void Application::Sync() {
+    for (auto& object : objects) {
+        object->Sync();
+    }
+}
+
+int Application::ComputeStepCount() {
+    const float scale = timeScale.load(std::memory_order_relaxed);
+    if (fixedFrameMode) {
+        return TruncateSteps(scale * static_cast<float>(NorvikEngine::STEPS_PER_FRAME));
+    }
+    if (frameTime == 0.0f) {
+        return 0;
+    }
+    const float t = timeAccumulator + scale * frameTime;
+    const int n = TruncateSteps(t / NorvikEngine::PHYSICS_STEP);
+    if (n != 0) {
+        timeAccumulator = t - static_cast<float>(n) * NorvikEngine::PHYSICS_STEP;
+    }
+    return n;
+}
+
+void Application::ReleaseStepFunctions() {
+    physicsFns.clear();
+    latePhysicsFns.clear();
+    stepFunctionsValid = false;
+}
+
+void Application::PrepareStepFunctions() {
+    if (stepFunctionsValid) {
+        return;
+    }
+    ReleaseStepFunctions();
+    for (const auto& object : objects) {
+        // Each function shares ownership of its object for as long as a step may run it.
+        physicsFns.emplace_back([object] { object->PhysicsUpdate(); });
+        latePhysicsFns.emplace_back([object] { object->LatePhysicsUpdate(); });
+    }
+    stepFunctionsValid = true;
+}
+
+void Application::RunPhysicsJob() {
+    const bool accumulated = !fixedFrameMode;
+    if (accumulated && frameTime == 0.0f) {
+        return;
+    }
+    const int steps = ComputeStepCount();
+    if (accumulated && steps == 0) {
+        return;
+    }
+    PrepareStepFunctions();
+    for (int i = 0; i < steps; ++i) {
+        DoPhysicsUpdate();
+        DoHalfPhysicsUpdate();
+    }
+    Sync();
+}
+
+void Application::DoPhysicsUpdate() {
+    PrepareStepFunctions();
+    threadPool->Parallelize(physicsFns);
+}
+
+void Application::DoHalfPhysicsUpdate() {
+    PrepareStepFunctions();
+    threadPool->Parallelize(latePhysicsFns);
+}
+
+void Application::RegisterObject(std::shared_ptr<Object> object) {
+    SyncPhysicsThread();
+    if (started) {
+        object->Start();
+    }
+    objects.push_back(std::move(object));
+    ++objectCount;
+    ReleaseStepFunctions();
+}
+
+void Application::DisposeObject(int id) {
+    if (gameContext.isDisposing.load(std::memory_order_acquire)) {
+        return;
+    }
+    SyncPhysicsThread();
+    for (auto& object : objects) {
+        if (object->id == id) {
+            object->Destroy();
+        }
+    }
+    ResumePhysicsThread();
+}
+
+void Application::ResetObject(int id) {
+    if (gameContext.isDisposing.load(std::memory_order_acquire)) {
+        return;
+    }
+    SyncPhysicsThread();
+    for (auto& object : objects) {
+        if (object->id == id) {
+            object->ResetObject();
+        }
+    }
+    ResumePhysicsThread();
+}
+
+void Application::SetObjectPosition(int id, NorvikEngine::float3 position, NorvikEngine::Quaternion rotation,
+                                    bool reset) {
+    if (gameContext.isDisposing.load(std::memory_order_acquire)) {
+        return;
+    }
+    SyncPhysicsThread();
+    for (auto& object : objects) {
+        if (object->id != id) {
+            continue;
+        }
+        if (reset) {
+            object->ResetObject();
+        }
+        SetSoftBodyPosition(*object, position, rotation);
+    }
+    ResumePhysicsThread();
+}
+
+std::shared_ptr<Object> Application::GetObject(int id) {
+    for (auto& object : objects) {
+        if (object->id == id) {
+            return object;
+        }
+    }
+    return {};
+}
+
+void Application::Destroy() {
+    SyncPhysicsThread();
+    for (auto& object : objects) {
+        object->Destroy();
+    }
+    objects.clear();
+    objectCount = 0;
+    ReleaseStepFunctions();
+}
+
+Application* GetApp() {
+    return application;
+}
+
+Utils::ThreadPool* GetThreadPool() {
+    return threadPool;
+}
+
+GameContext* GetGameContext() {
+    return &gameContext;
+}
+
+void CreateThreadPool() {
+    if (!threadPool) {
+        threadPool = Utils::ThreadPool::DetectNumWorkersAndCreate();
+    }
+}
+
+void DisposeThreadPool() {
+    delete threadPool;
+    threadPool = nullptr;
+}
+
+void CreateApplication() {
+    delete application;
+    application = nullptr;
+    application = new Application();
+}
+
+void StartApplication() {
+    if (application) {
+        application->Start();
+    }
+}
+
+void UpdateApplication(float frameTime) {
+    if (application) {
+        application->Update(frameTime);
+    }
+}
+
+void FinishUpdateApplication(float frameTime) {
+    if (application) {
+        application->FinishUpdate(frameTime);
+    }
+}
+
+void SetTimeScale(float scale) {
+    if (application) {
+        application->timeScale.store(scale, std::memory_order_relaxed);
+    }
+}
+
+void SetTimeMode(bool fixed) {
+    if (application) {
+        application->fixedFrameMode = fixed;
+    }
+}
+
+void DisposeApplication() {
+    if (!application) {
+        return;
+    }
+    application->Destroy();
+    DisposeCollisionManager();
+    delete application;
+    application = nullptr;
+}
+
+void ProcessExternCommand(int code, void* record) {
+    if (application) {
+        NorvikEngine::ProcessExternCommand(code, record);
+    }
+}
+
+} // namespace App

@@ -1,0 +1,126 @@
+// The engine's one simulation instance and the App namespace's process-wide state.
+//
+// The application owns the object table, the time scale and mode, and the physics job: a pool
+// task launched at the end of each frame's second call that advances every object in fixed steps
+// while the game runs its own frame, and that the next frame's first call waits for.
+//
+// Threads: every function here is called on the host's main thread. The main thread touches
+// objects only while no job runs; each entry point that does first waits for the job.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/Object.h"
+#include "math/Quaternion.h"
+#include "math/float3.h"
+
+namespace Utils {
+class Task;
+class ThreadPool;
+} // namespace Utils
+
+namespace NorvikEngine {
+class CollisionManager;
+} // namespace NorvikEngine
+
+namespace App {
+
+struct GameContext {
+    /// Set while an application is being destroyed (and after, until the next is constructed):
+    /// object requests then return at once. Release store, acquire load.
+    std::atomic<bool> isDisposing{false};
+};
+
+class Application {
+public:
+    Application();
+    /// Sets isDisposing, waits for the physics job, releases the job and the objects.
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    /// Waits for the job, stores frameTime, drops destroyed objects, then BridgeWrite on each.
+    void Update(float frameTime);
+    /// Waits for any job, BridgeRead on each object, launches the next job.
+    void FinishUpdate(float frameTime);
+    /// Starts every object in table order, then launches the first job.
+    void Start();
+    /// Object::Sync on every object in table order.
+    void Sync();
+    /// Blocks until the most recent job has finished; returns at once when it has.
+    void SyncPhysicsThread();
+    /// Waits for any running job, then launches a new one without waiting for it.
+    void ResumePhysicsThread();
+    /// The job body, run on a pool worker.
+    void RunPhysicsJob();
+    /// One step's first phase: Object::PhysicsUpdate on every object in parallel.
+    void DoPhysicsUpdate();
+    /// One step's second phase, after the first phase's barrier: Object::LatePhysicsUpdate.
+    void DoHalfPhysicsUpdate();
+    /// Number of steps the next job runs; advances timeAccumulator in accumulated mode.
+    int ComputeStepCount();
+
+    void RegisterObject(std::shared_ptr<Object> object);
+    void DisposeObject(int id);
+    void ResetObject(int id);
+    void SetObjectPosition(int id, NorvikEngine::float3 position, NorvikEngine::Quaternion rotation,
+                           bool reset);
+    /// First object in table order with this id, or empty.
+    std::shared_ptr<Object> GetObject(int id);
+    /// Waits for the job, destroys every object in table order and empties the table.
+    void Destroy();
+
+    /// Simulation time scale, unclamped; a job reads it once, at its start. Atomic because the
+    /// main thread may store it while a job runs.
+    std::atomic<float> timeScale{1.0f};
+    /// true: each job runs trunc(33 × timeScale) steps; false: steps follow accumulated frame time.
+    bool fixedFrameMode = true;
+    /// From StartApplication on, a newly registered object is started at once.
+    bool started = false;
+    /// Size of objects.
+    int objectCount = 0;
+    /// The object table in registration order.
+    std::vector<std::shared_ptr<Object>> objects;
+    /// Frame time given to the last Update, s.
+    float frameTime = 0.0f;
+    /// Simulated time not yet consumed by whole steps, s (accumulated mode only).
+    float timeAccumulator = 0.0f;
+    /// The most recently launched physics job.
+    std::shared_ptr<Utils::Task> physicsTask;
+
+private:
+    // One step function per object for each phase, rebuilt only after the table changes, so the
+    // steps of a job do not allocate their function lists anew.
+    void PrepareStepFunctions();
+    void ReleaseStepFunctions();
+    std::vector<std::function<void()>> physicsFns;
+    std::vector<std::function<void()>> latePhysicsFns;
+    bool stepFunctionsValid = false;
+};
+
+Application* GetApp();
+/// Creates the collision world on first use (no lock: first used on the main thread before any job).
+NorvikEngine::CollisionManager* GetCollisionManager();
+Utils::ThreadPool* GetThreadPool();
+GameContext* GetGameContext();
+
+/// Creates the worker pool if none exists.
+void CreateThreadPool();
+/// Destroys the pool (joins its workers). Nothing in the engine calls it.
+void DisposeThreadPool();
+/// Deletes any existing application (without Destroy), then makes a fresh one.
+void CreateApplication();
+void StartApplication();
+void UpdateApplication(float frameTime);
+void FinishUpdateApplication(float frameTime);
+void SetTimeScale(float scale);
+void SetTimeMode(bool fixed);
+/// Destroy() on the application, then deletes the collision world and the application.
+void DisposeApplication();
+/// Passes the command to NorvikEngine::ProcessExternCommand when an application exists.
+void ProcessExternCommand(int code, void* record);
+
+} // namespace App

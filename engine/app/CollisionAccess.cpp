@@ -1,0 +1,79 @@
+#include "app/CollisionAccess.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "app/Application.h"
+#include "app/CommandDispatcher.h"
+#include "collision/CollisionManager.h"
+#include "math/Ray.h"
+#include "norvik/norvik_records_collision.h"
+
+namespace App {
+namespace {
+
+NorvikEngine::CollisionManager* collisionManager = nullptr;
+
+} // namespace
+
+NorvikEngine::CollisionManager* GetCollisionManager() {
+    if (!collisionManager) {
+        collisionManager = new NorvikEngine::CollisionManager();
+    }
+    return collisionManager;
+}
+
+void DisposeCollisionManager() {
+    delete collisionManager;
+    collisionManager = nullptr;
+}
+
+RayCastResult CastRay(const norvik_ray* ray, float maxDistance) {
+    if (!ray) {
+        throw std::runtime_error("PhysicsRayCast: null ray");
+    }
+    NorvikEngine::HitData hit; // zero vectors, distance 0, id -1
+    RayCastResult result{};
+    if (GetCollisionManager()->RayCast(NorvikEngine::Ray(*ray), maxDistance, hit)) {
+        result.point = hit.point;
+        result.normal = hit.normal;
+        result.distance = hit.distance;
+        result.id = hit.id;
+        result.hit = 1;
+    }
+    return result;
+}
+
+} // namespace App
+
+namespace NorvikEngine {
+
+void AddPhysicMaterialsCommandProcess(void* materialList) {
+    if (!materialList) {
+        throw std::runtime_error("Command 3: null record");
+    }
+    App::GetApp()->SyncPhysicsThread();
+    const auto* list = static_cast<const d_material_list_data*>(materialList);
+    const auto* entries = static_cast<const d_physics_material_entry_data*>(list->entries);
+    CollisionManager* world = App::GetCollisionManager();
+    // Materials take their indices in list order.
+    for (int i = 0; i < list->count; ++i) {
+        physics_material material;
+        material.StaticFriction = entries[i].StaticFriction;
+        material.DynamicFriction = entries[i].DynamicFriction;
+        material.sVelocity = entries[i].sVelocity;
+        material.Adhesion = entries[i].Adhesion;
+        material.FluidFriction = entries[i].FluidFriction;
+        world->AddPhysicsMaterial(material);
+    }
+}
+
+void RemoveStaticColliderCommandProcess(void* colliderId) {
+    if (!colliderId) {
+        throw std::runtime_error("Command 5: null record");
+    }
+    App::GetApp()->SyncPhysicsThread();
+    App::GetCollisionManager()->RemoveStaticCollider(*static_cast<const int32_t*>(colliderId));
+}
+
+} // namespace NorvikEngine
