@@ -1,0 +1,13 @@
+// Compiles every public host header on its own include set.
+#include "host/Audio.h"
+#include "host/ComponentRegistry.h"
+#include "host/Compute.h"
+#include "host/HostApp.h"
+#include "host/Input.h"
+#include "host/Math.h"
+#include "host/Mesh.h"
+#include "host/Node.h"
+#include "host/Rendering.h"
+#include "host/Scene.h"
+#include "host/Time.h"
+#include "host/UI.h"
