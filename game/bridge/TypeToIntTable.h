@@ -4,6 +4,8 @@
 // one is refused at run time by the record list ("Unsupported type!").
 #pragma once
 
+#include "norvik_engine.h"
+
 #include <cstdint>
 
 namespace NorvikEngine::Bridge {
@@ -39,3 +41,17 @@ static_assert(sizeof(FObjectId) == 4);
 } // namespace NorvikEngine::Bridge
 
 NORVIK_FSERIALIZE(NorvikEngine::Bridge::FObjectId, 0);
+
+// The records this game sends, with the engine's type ids.
+NORVIK_FSERIALIZE(d_softbody_comp_data, 1);
+NORVIK_FSERIALIZE(d_wheel_comp_data, 3);
+NORVIK_FSERIALIZE(d_terrain_comp_data, 5);
+NORVIK_FSERIALIZE(d_nodes_collider_comp_data, 6);
+NORVIK_FSERIALIZE(d_box_collider_data, 8);
+NORVIK_FSERIALIZE(d_material_list_data, 10);
+NORVIK_FSERIALIZE(d_engine_data, 12);
+NORVIK_FSERIALIZE(d_differential_data, 13);
+NORVIK_FSERIALIZE(d_mesh_collider_data, 15);
+NORVIK_FSERIALIZE(d_steering_data, 16);
+NORVIK_FSERIALIZE(d_esc_data, 17);
+NORVIK_FSERIALIZE(d_set_position_data, 18);

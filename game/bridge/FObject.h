@@ -1,0 +1,53 @@
+// FObject: one simulated thing on the game side, standing for one engine Object. It gathers the
+// FComponents of its scene node and active descendants when created, registers with the world, and
+// forwards every lifecycle step to them in list order.
+#pragma once
+
+#include "bridge/FComponent.h"
+#include "bridge/HostBinding.h"
+#include "bridge/NativeCollection.h"
+
+#include "norvik_engine.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace NorvikEngine::Bridge {
+
+class FObject : public BridgeBehaviour {
+public:
+    std::vector<FComponent*> _components; ///< fixed when the object is created
+    bool isDisposed = false;              ///< set by Terminate; a disposed object takes no frame steps
+
+    ~FObject() override;
+
+    /// Creation: fixes the component list and registers with the world.
+    void Create(std::vector<FComponent*> components);
+    /// Destruction of the scene object: unless disposed, Destroy().
+    void Destroyed();
+
+    void Init();
+    void AfterInit();
+    std::unique_ptr<NativeCollection> Construct();
+    void FinishConstruct();
+    void Start();
+    void BeforePhysicsTick();
+    void BeforeTick();
+    void Tick(float dt);
+    void LateTick(float deltaTime);
+    void Terminate();
+
+    void Destroy();
+    void ResetObject();
+    void SetPosition(const norvik_float3& position, const norvik_quaternion& rotation, bool needReset);
+
+    std::int32_t Id() const { return GetInstanceID(); }
+
+protected:
+    /// Gathers the enabled FComponents of this node and its active descendants, hierarchy order.
+    void Awake() override;
+    void OnDestroy() override { Destroyed(); }
+};
+
+} // namespace NorvikEngine::Bridge

@@ -1,0 +1,98 @@
+// FWorld: the game side's one driver of the engine. It creates the engine application when its
+// scene object is created, sends the physics materials, queues the scene's objects and static
+// colliders until the level starts, registers them, and then runs the frame protocol every host
+// frame: ConvertValue, the objects' pre-physics pass, ConvertValue2, then the frame passes while
+// the engine simulates on its workers. Main thread only.
+#pragma once
+
+#include "bridge/EngineApi.h"
+#include "bridge/FObject.h"
+#include "bridge/FPhysicsMaterial.h"
+#include "bridge/FStaticCollider.h"
+#include "bridge/HostBinding.h"
+
+#include "norvik_engine.h"
+
+#include <functional>
+#include <vector>
+
+namespace NorvikEngine::Bridge {
+
+class FWorld : public BridgeBehaviour {
+public:
+    /// Authored materials; the list order fixes each material's engine index.
+    std::vector<const FPhysicsMaterial*> physicsMaterials;
+    std::vector<FObject*> _objects;                 ///< registration order
+    std::vector<FStaticCollider*> _staticColliders; ///< registration order
+    bool isTerminating = false;
+    bool isStarted = false;
+
+    static inline FWorld* _fw_i = nullptr;
+    /// Fixed frame time, s: 0 until the end of the first world update of the process, then 0.0165.
+    static inline float deltaTime = 0.0f;
+    /// deltaTime as it was at the start of the current update, s.
+    static inline float currentDt = 0.0f;
+    /// Time scale last accepted by SetTimeScale, [0.1, 1].
+    static inline float currentTimeScale = 1.0f;
+    /// The frame time after the first update: 33 engine steps of 0.0005 s.
+    static constexpr float kFrameTime = 0.0165f;
+
+    ~FWorld() override;
+
+    static FWorld* instance();
+    static bool IsStarted();
+
+    static void RegisterObject(FObject* fObject);
+    static void RemoveObject(FObject* fObject);
+    static void ResetObject(FObject* fObject);
+    static void SetPosition(FObject* fObject, const norvik_float3& position,
+                            const norvik_quaternion& rotation, bool needReset);
+    static void RegisterCollider(FStaticCollider* fCollider);
+    static void RemoveCollider(FStaticCollider* fCollider);
+    static std::int32_t GetPhysicsMaterialId(const FPhysicsMaterial* material);
+    static void StartWorld();
+    static float GetTimeScale() { return currentTimeScale; }
+    static void SetTimeScale(float timeScale);
+
+    /// Creation of the world's scene object.
+    void Create();
+    void StartLevel();
+    /// One world update (the per-frame callback, once the host is in play mode).
+    void Frame();
+    void OnSceneUnloaded();
+    void Dispose() { DisposeWorld(); }
+    void DisposeWorld();
+
+    /// Drops a destroyed object from the lists without a request (it was disposed already).
+    void Forget(FObject* fObject);
+
+    // The engine's exports, as the world sees them.
+    static void RunTimer1() { EngineApi::Current().RunTimer1(); }
+    static void RunTimer2() { EngineApi::Current().RunTimer2(); }
+    static void ConvertValue(float dt) { EngineApi::Current().ConvertValue(dt); }
+    static void ConvertValue2(float dt) { EngineApi::Current().ConvertValue2(dt); }
+    static void StopTimer() { EngineApi::Current().StopTimer(); }
+    static void SetValueS1(float scale) { EngineApi::Current().SetValueS1(scale); }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    int sceneUnloadedToken_ = -1;
+    int quittingToken_ = -1;
+
+    void InternalRegisterObject(FObject* fObject);
+    void InternalRemoveObject(FObject* fObject);
+    void InternalResetObject(FObject* fObject);
+    void InternalSetPosition(FObject* fObject, const norvik_float3& position,
+                             const norvik_quaternion& rotation, bool needReset);
+    void InternalRegisterCollider(FStaticCollider* fCollider);
+    void InternalRemoveCollider(FStaticCollider* fCollider);
+    void PrepareMaterials();
+    void ProcessRegisterObject(FObject* fObject);
+    void ProcessRegisterCollider(FStaticCollider* fCollider);
+};
+
+} // namespace NorvikEngine::Bridge
