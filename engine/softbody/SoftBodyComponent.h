@@ -103,8 +103,9 @@ public:
     int32_t shockDirection = 0;
     /// Pause timer of the shock control, s.
     float shockTimer = 0.0f;
-    /// Entries of brokenEdges already published through the broken-edge channel.
-    size_t brokenPublished = 0;
+    /// Per edge, 1 once the edge has been published as broken through the broken-edge channel;
+    /// cleared by Reset. Sized at construction.
+    std::vector<uint8_t> brokenReported;
 };
 
 } // namespace NorvikEngine

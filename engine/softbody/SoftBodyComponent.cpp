@@ -1,0 +1,377 @@
+#include "softbody/SoftBodyComponent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/Constants.h"
+#include "collision/CollisionManager.h"
+
+namespace NorvikEngine {
+namespace {
+
+constexpr float GRAVITY = 9.8f; // m/s², along -Y
+// A bounded edge stiffens towards these beyond its bounds.
+constexpr float BOUND_SPRING = 9000000.0f; // N/m
+constexpr float BOUND_DAMPING = 12000.0f;  // N·s/m
+// Shock travel per step: 0.025 of the rest length per simulated second.
+constexpr float SHOCK_RATE = 0.025f;
+
+} // namespace
+
+void SoftBodyComponent::Start() {
+    for (edge_cl& edge : edges) {
+        const float length = (edge.node1->local_position - edge.node2->local_position).length();
+        const float factor = edge.precompression > 0.0f ? edge.precompression : 1.0f;
+        edge.rest_length = length * factor;
+        edge.base_rest_length = edge.rest_length;
+        edge.initial_spring = edge.spring;
+        edge.initial_damping = edge.damping;
+        edge.initial_strength = edge.strength;
+        edge.initial_elastic_limit = edge.elastic_limit;
+    }
+    positionSnapshot.assign(static_cast<size_t>(nodeCount), float3::ZERO);
+    origin = *originIn;
+
+    // One step with the skeleton still unrotated, then the body is turned into its initial
+    // orientation. position is left to the next step.
+    PhysicsUpdate();
+    for (node_cl& node : nodes) {
+        node.local_position = rotation * node.local_position;
+        node.start_position = node.local_position;
+    }
+}
+
+void SoftBodyComponent::PhysicsUpdate() {
+    stepsSinceWrite += 1;
+    // Every node is integrated before any edge force is computed, so this step's edge forces act
+    // in the next integration, together with what later components (wheels, body contact) add.
+    for (node_cl& node : nodes) {
+        CalculateNode(node);
+    }
+    for (int i = 0; i < edgeCount; ++i) {
+        CalculateEdge(edges[static_cast<size_t>(i)], i);
+    }
+    CalcShocks();
+}
+
+void SoftBodyComponent::CalculateNode(node_cl& node) {
+    bool contact = false;
+    if (!node.NoGround) {
+        CollisionManager* world = App::GetCollisionManager();
+        contact = world->GroundCollision(node, PHYSICS_STEP);
+        // Scenery is tested only when the terrain reported no contact.
+        if (!contact) {
+            contact = world->NodeCollision(node, PHYSICS_STEP);
+        }
+    }
+    node.in_contact = contact;
+
+    // Semi-implicit Euler: the position moves with the new velocity. No per-node damping and no
+    // velocity limit; all damping comes from the edges.
+    const float inv = 1.0f / node.Mass;
+    node.velocity.x = node.force.x * inv * PHYSICS_STEP + node.velocity.x;
+    node.velocity.y = node.force.y * inv * PHYSICS_STEP + node.velocity.y;
+    node.velocity.z = node.force.z * inv * PHYSICS_STEP + node.velocity.z;
+    node.local_position += node.velocity * PHYSICS_STEP;
+    node.force = float3(0.0f, node.Mass * -GRAVITY, 0.0f);
+    node.position = node.local_position + origin;
+}
+
+void SoftBodyComponent::CalculateEdge(edge_cl& edge, int index) {
+    if (edge.broken) {
+        return;
+    }
+    node_cl& a = *edge.node1;
+    node_cl& b = *edge.node2;
+
+    const float3 d = a.local_position - b.local_position;
+    const float length = d.length();
+    const float u = 1.0f / length;
+    const float v = (a.velocity - b.velocity).dot(d) * u; // stretching speed, m/s
+    const float x = length - edge.rest_length;            // > 0 when stretched, m
+    float k = edge.spring;
+    float c = edge.damping;
+
+    if (edge.type == EDGE_BOUNDED) {
+        // Linear in the excess length and unclamped: an excess beyond 1 m drives k past the
+        // bound stiffness, which is what keeps a bounded edge from ever tearing through.
+        float excess = 0.0f;
+        if (x > edge.long_bound * edge.rest_length) {
+            excess = x - edge.long_bound * edge.rest_length;
+        } else if (x < -edge.short_bound * edge.rest_length) {
+            excess = -edge.short_bound * edge.rest_length - x;
+        }
+        if (excess != 0.0f) {
+            k = k + (BOUND_SPRING - k) * excess;
+            c = c + (BOUND_DAMPING - c) * excess;
+        }
+    } else if (edge.type == EDGE_SUPPORT && x > 0.0f) {
+        // A support edge only pushes; stretched, it keeps a little damping and gives way for
+        // good once stretched far beyond its length (without a broken-edge entry).
+        const float bound = edge.long_bound > 0.0f ? edge.long_bound : 4.0f;
+        k = 0.0f;
+        c = 0.1f * c;
+        if (x > bound * edge.rest_length) {
+            edge.broken = true;
+        }
+    }
+
+    const float force = -k * x - c * v; // N, > 0 pushes apart
+    edge.stress = force;
+
+    const auto apply = [&](float f) {
+        const float3 push = d * (f * u);
+        a.force += push;
+        b.force -= push;
+    };
+
+    if (std::fabs(force) <= edge.elastic_limit) {
+        apply(force);
+        return;
+    }
+
+    float applied = force;
+    if (edge.type == EDGE_PLASTIC && k != 0.0f) {
+        const float r0 = edge.rest_length;
+        if (force > edge.compress_limit && x < 0.0f) {
+            float r1 = r0 + x + (edge.compress_limit / k) * (1.0f - edge.plastic_coef);
+            // The floor keeps a crushed edge from reaching zero length (and a division by it);
+            // compared in double so that 0.1f itself, just above 0.1, survives unchanged.
+            r1 = static_cast<float>(std::max(static_cast<double>(r1), 0.1));
+            edge.rest_length = r1;
+            applied = force + (force - edge.compress_limit) * -0.5f;
+            if (r1 > 0.0f && r0 > r1) {
+                // The edge hardens by the deformation ratio.
+                const float ratio = r0 / r1;
+                edge.compress_limit *= ratio;
+                edge.elastic_limit = std::min({edge.strength, edge.compress_limit, -edge.stretch_limit});
+            }
+        } else if (force < edge.stretch_limit && x > 0.0f) {
+            const float delta = x + (edge.stretch_limit / k) * (1.0f - edge.plastic_coef);
+            const float r1 = r0 + delta;
+            edge.rest_length = r1;
+            applied = force + (force - edge.stretch_limit) * -0.5f;
+            if (r0 > 0.0f && r1 > r0) {
+                const float ratio = r1 / r0;
+                edge.stretch_limit *= ratio;
+                edge.elastic_limit = std::min({edge.strength, edge.compress_limit, -edge.stretch_limit});
+            }
+            // Every tensile set weakens the edge; compressive set does not.
+            edge.strength -= delta * k;
+        }
+    }
+
+    if (std::fabs(applied) <= edge.strength) {
+        apply(applied);
+        return;
+    }
+
+    // A surface node must keep enough edges to hold its collision triangles together; instead of
+    // breaking, the edge is made stronger.
+    for (const node_cl* end : {&a, &b}) {
+        if (end->on_surface) {
+            const auto& list = nodeEdges[static_cast<size_t>(end->index)];
+            if (list.empty() || GetNumActiveConnectedEdges(end->index) < 3) {
+                edge.strength = 2.0f * edge.elastic_limit;
+                apply(applied);
+                return;
+            }
+        }
+    }
+
+    edge.broken = true;
+    ProcessBrokenEdge(index);
+    applied = 0.0f;
+    if (edge.is_master) {
+        // Members with a lower index already applied their force this step; the others are
+        // skipped from now on.
+        const int32_t group = edge.destroy_group;
+        for (int j = 0; j < edgeCount; ++j) {
+            edge_cl& member = edges[static_cast<size_t>(j)];
+            if (member.destroy_group == group) {
+                member.broken = true;
+                ProcessBrokenEdge(j);
+            }
+        }
+    }
+    apply(applied);
+}
+
+void SoftBodyComponent::CalcShocks() {
+    // Limits compared in double, increments in single: 1.25e-5 per step.
+    if (shockDirection == -1) {
+        if (static_cast<double>(shockOffset) > -0.1) {
+            shockOffset += (-1.0f * PHYSICS_STEP) * SHOCK_RATE;
+        }
+    } else if (shockDirection == 1) {
+        if (static_cast<double>(shockOffset) < 0.1) {
+            shockOffset += (1.0f * PHYSICS_STEP) * SHOCK_RATE;
+        }
+    } else {
+        return;
+    }
+    for (const shock_cl& shock : shocks) {
+        edge_cl& edge = edges[static_cast<size_t>(shock.edge_id)];
+        if (shock.side == 1) {
+            edge.rest_length = static_cast<float>((1.0 + static_cast<double>(shockOffset)) *
+                                                  static_cast<double>(edge.base_rest_length));
+        } else if (shock.side == -1) {
+            edge.rest_length = static_cast<float>((1.0 - static_cast<double>(shockOffset)) *
+                                                  static_cast<double>(edge.base_rest_length));
+        }
+    }
+}
+
+void SoftBodyComponent::CalcShocksSync() {
+    shockTimer -= App::GetApp()->frameTime;
+
+    float3 w = nodes[static_cast<size_t>(axis.Center)].local_position -
+               nodes[static_cast<size_t>(axis.Y)].local_position;
+    const float len = w.length();
+    if (len > 0.0f) {
+        w = w / len;
+    }
+    const float alpha = std::asin(w.dot(float3::UNIT_Y)); // tilt, rad
+    const double tilt = std::fabs(static_cast<double>(alpha));
+
+    if (tilt > 0.2) {
+        shockTimer = -1.0f; // a steep tilt cancels any pause
+    }
+    if (tilt <= 0.01 || shockTimer >= 0.0f) {
+        shockDirection = 0;
+        return;
+    }
+    if (alpha > 0.0f) {
+        if (shockDirection == -1) {
+            shockDirection = 0;
+            shockTimer = 3.0f; // a reversal pauses for 3 s
+        } else {
+            shockDirection = 1;
+        }
+    } else if (alpha < 0.0f) {
+        if (shockDirection == 1) {
+            shockDirection = 0;
+            shockTimer = 3.0f;
+        } else {
+            shockDirection = -1;
+        }
+    }
+}
+
+int SoftBodyComponent::GetNumActiveConnectedEdges(int node) const {
+    int count = 0;
+    for (int32_t e : nodeEdges[static_cast<size_t>(node)]) {
+        if (!edges[static_cast<size_t>(e)].broken) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void SoftBodyComponent::ProcessBrokenEdge(int edge) {
+    brokenEdges.push_back(edge);
+}
+
+void SoftBodyComponent::Sync() {
+    std::lock_guard<std::mutex> lock(snapshotMutex);
+    for (int i = 0; i < nodeCount; ++i) {
+        positionSnapshot[static_cast<size_t>(i)] = nodes[static_cast<size_t>(i)].position;
+    }
+}
+
+void SoftBodyComponent::BridgeWrite() {
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex);
+        for (int i = 0; i < nodeCount; ++i) {
+            positionsOut[i] = positionSnapshot[static_cast<size_t>(i)];
+        }
+    }
+    *velocityOut = nodes[0].velocity;
+
+    int32_t count = 0;
+    if (nodeCount >= 1 && hitCapacity >= 1) {
+        // With no step since the last write there is nothing to average: the record carries a
+        // zero force and the accumulator is kept for the next frame.
+        const bool stepped = stepsSinceWrite > 0;
+        const float inv = stepped ? 1.0f / static_cast<float>(stepsSinceWrite) : 0.0f;
+        for (int i = 0; i < nodeCount && count < hitCapacity; ++i) {
+            node_cl& node = nodes[static_cast<size_t>(i)];
+            if (node.NoGround || !(node.in_contact || node.body_contact)) {
+                continue;
+            }
+            norvik_node_hit_record& hit = hitsOut[count];
+            hit.position = node.position;
+            hit.slip_velocity = node.slip_velocity;
+            hit.force = stepped ? node.accumulated_contact_force * inv : float3::ZERO;
+            hit.slip = node.slip;
+            hit.node_index = node.index;
+            hit.material_id = node.material_id;
+            if (stepped) {
+                node.accumulated_contact_force = float3::ZERO;
+            }
+            ++count;
+        }
+    }
+    *hitCountOut = count;
+    stepsSinceWrite = 0;
+
+    // Broken-edge channel: every edge found broken and not yet published, in index order, up to
+    // the capacity; the rest follow in later frames.
+    if (brokenCountOut != nullptr) {
+        int32_t written = 0;
+        for (int e = 0; e < edgeCount && written < brokenCapacity && brokenOut != nullptr; ++e) {
+            const edge_cl& edge = edges[static_cast<size_t>(e)];
+            if (edge.broken && brokenReported[static_cast<size_t>(e)] == 0) {
+                brokenReported[static_cast<size_t>(e)] = 1;
+                brokenOut[written] = norvik_broken_edge_record{edge.node1->index, edge.node2->index};
+                ++written;
+            }
+        }
+        *brokenCountOut = written;
+    }
+
+    CalcShocksSync();
+}
+
+void SoftBodyComponent::SetPosition(float3 position, Quaternion /*rotation*/) {
+    if (position == float3::ZERO) {
+        return;
+    }
+    const float3 delta = position - nodes[0].position;
+    for (node_cl& node : nodes) {
+        node.position += delta;
+        node.local_position = node.position - origin;
+    }
+}
+
+void SoftBodyComponent::Reset() {
+    for (node_cl& node : nodes) {
+        node.local_position = node.start_position;
+        node.position = origin + node.local_position;
+        // Zero, not gravity: the object follows its resets with one step, which integrates from
+        // rest and then loads gravity.
+        node.velocity = float3::ZERO;
+        node.force = float3::ZERO;
+        node.contact_force = float3::ZERO;
+        node.slip_velocity = float3::ZERO;
+        node.accumulated_contact_force = float3::ZERO;
+        node.in_contact = false;
+        node.body_contact = false;
+    }
+    for (edge_cl& edge : edges) {
+        edge.stress = 0.0f;
+        edge.broken = false;
+        edge.elastic_limit = edge.initial_elastic_limit;
+        edge.compress_limit = edge.initial_elastic_limit;
+        // The tensile threshold comes back as -DeformLimit, whatever the skeleton's expansion limit.
+        edge.stretch_limit = -edge.initial_elastic_limit;
+        edge.strength = edge.initial_strength;
+        edge.spring = edge.initial_spring;
+        edge.damping = edge.initial_damping;
+        edge.rest_length = edge.base_rest_length;
+    }
+    std::fill(brokenReported.begin(), brokenReported.end(), uint8_t{0});
+}
+
+} // namespace NorvikEngine
