@@ -272,7 +272,7 @@ bool Matrix3::ToEulerAnglesXZY(Radian& yAngle, Radian& pAngle, Radian& rAngle) c
         rAngle = Radian(0.0f);
         return false;
     }
-    yAngle = Radian(std::atan2(-m[2][0], m[2][2]));
+    yAngle = Radian(std::atan2(m[2][0], m[2][2]));
     rAngle = Radian(0.0f);
     return false;
 }
@@ -286,11 +286,11 @@ bool Matrix3::ToEulerAnglesYXZ(Radian& yAngle, Radian& pAngle, Radian& rAngle) c
             rAngle = Radian(std::atan2(m[1][0], m[1][1]));
             return true;
         }
-        yAngle = Radian(-std::atan2(-m[0][1], m[0][0]));
+        yAngle = Radian(std::atan2(-m[0][1], m[0][0]));
         rAngle = Radian(0.0f);
         return false;
     }
-    yAngle = Radian(std::atan2(-m[0][1], m[0][0]));
+    yAngle = Radian(std::atan2(m[0][1], m[0][0]));
     rAngle = Radian(0.0f);
     return false;
 }
@@ -340,7 +340,7 @@ bool Matrix3::ToEulerAnglesZYX(Radian& yAngle, Radian& pAngle, Radian& rAngle) c
             rAngle = Radian(std::atan2(m[2][1], m[2][2]));
             return true;
         }
-        yAngle = Radian(-std::atan2(m[0][1], m[0][2]));
+        yAngle = Radian(std::atan2(-m[0][1], -m[0][2]));
         rAngle = Radian(0.0f);
         return false;
     }
