@@ -121,6 +121,10 @@ void EngineComponent::OnBeforePhysicsTick() {
 
 void EngineComponent::OnTick(float) {
     engineSound = SoundFor(rpm.Value());
+    if (engineSource != nullptr) {
+        engineSource->volume = engineSound.volume;
+        engineSource->pitch = engineSound.pitch;
+    }
     CarStatistics::RPM = rpm.Value();
     CarStatistics::CurrentGear = gearIndex.Value();
 }

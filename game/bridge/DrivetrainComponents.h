@@ -9,6 +9,8 @@
 #include "bridge/HostBinding.h"
 #include "bridge/NativeValue.h"
 
+#include "host/Audio.h"
+
 #include <vector>
 
 namespace NorvikEngine::Bridge {
@@ -76,7 +78,8 @@ public:
     float maxEngineVolume = 0.5f;           ///< [0, 1]
     float minEngineSoundPitch = 0.5f;
     float maxEngineSoundPitch = 1.0f;
-    /// Volume and pitch for the engine's audio source, recomputed every frame.
+    Host::AudioSource* engineSource = nullptr; ///< the engine's sound, may be empty
+    /// Volume and pitch given to the engine's audio source in the last frame.
     EngineSound engineSound;
 
     float GetCurrentRPM() const { return rpm.Value(); }             ///< rpm

@@ -1,6 +1,7 @@
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/Resources.h"
+#include <fstream>
+#include <iterator>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,12 @@ namespace {
 std::vector<std::uint8_t> LoadSkeletonBytes() {
     if (SoftBodyComponent::skeletonSource)
         return SoftBodyComponent::skeletonSource();
-    return Host::Resources::LoadBytes(SoftBodyComponent::kSkeletonResource);
+    // Named byte assets live in the resources folder of the game's assets.
+    std::string path = Host::Application::dataPath() + "/resources/" + SoftBodyComponent::kSkeletonResource;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 } // namespace
 

@@ -1,0 +1,43 @@
+#include "visuals/CarInputController.h"
+
+#include "bridge/CarInputs.h"
+
+#include "host/Input.h"
+#include "host/Scene.h"
+#include "host/Time.h"
+
+namespace NorvikEngine::Visuals {
+
+using Bridge::CarInputs;
+
+void MobileInputButton::OnPointerDown(const Host::PointerEventData& e) {
+    Host::Button::OnPointerDown(e);
+    hasBeenClicked = isPressed = true;
+}
+
+void MobileInputButton::OnPointerUp(const Host::PointerEventData& e) {
+    Host::Button::OnPointerUp(e);
+    isPressed = false;
+}
+
+void CarInputController::Start() {
+    settingsSteeringSens = readPreference ? readPreference(kSensitivityKey, 0.5f) : 0.5f;
+}
+
+void CarInputController::Update() {
+    CarInputState state{CarInputs::Throttle, CarInputs::Brake, CarInputs::Steering, steeringTarget};
+    if (Host::Application::isMobilePlatform()) {
+        auto held = [](const MobileInputButton* b) { return b != nullptr && b->isPressed; };
+        ButtonsHeld buttons{held(_throttleInput), held(_brakeInput), held(_steeringLeftInput),
+                            held(_steerinRightInput)};
+        UpdateFromButtons(state, buttons, Host::Time::deltaTime(), SteerInputSpeed, settingsSteeringSens);
+    } else {
+        UpdateFromAxes(state, Host::Input::GetAxis("Vertical"), Host::Input::GetAxis("Horizontal"));
+    }
+    CarInputs::Throttle = state.Throttle;
+    CarInputs::Brake = state.Brake;
+    CarInputs::Steering = state.Steering;
+    steeringTarget = state.steeringTarget;
+}
+
+} // namespace NorvikEngine::Visuals

@@ -1,0 +1,46 @@
+// CarInputController: turns the player's controls into CarInputs once per frame: four on-screen
+// buttons on a touch device, the "Vertical" and "Horizontal" axes elsewhere. MobileInputButton is
+// the on-screen button that remembers whether a finger holds it.
+#pragma once
+
+#include "visuals/CarInputRules.h"
+
+#include "host/UI.h"
+
+#include <functional>
+
+namespace NorvikEngine::Visuals {
+
+class MobileInputButton : public Host::Button {
+public:
+    bool isPressed = false;      ///< held now
+    bool hasBeenClicked = false; ///< went down during the current frame
+
+    void OnPointerDown(const Host::PointerEventData& e) override;
+    void OnPointerUp(const Host::PointerEventData& e) override;
+
+protected:
+    void OnEndOfFrame() override { hasBeenClicked = false; }
+};
+
+class CarInputController : public Host::Behaviour {
+public:
+    static constexpr const char* kSensitivityKey = "STEERING_SENS_VALUE";
+
+    float SteerInputSpeed = 5.0f; ///< 1/s before the sensitivity
+    MobileInputButton* _throttleInput = nullptr;
+    MobileInputButton* _brakeInput = nullptr;
+    MobileInputButton* _steeringLeftInput = nullptr;
+    MobileInputButton* _steerinRightInput = nullptr;
+    float steeringTarget = 0.0f;       ///< -1, 0 or 1
+    float settingsSteeringSens = 1.0f; ///< the stored preference once the scene starts
+
+    /// Reads a stored float preference (key, default); set by the game's preference store.
+    static inline std::function<float(const char*, float)> readPreference;
+
+protected:
+    void Start() override;
+    void Update() override;
+};
+
+} // namespace NorvikEngine::Visuals
