@@ -103,7 +103,7 @@ TEST_F(WorldLifecycle, StartLevelRunsStepsInOrderAndFramesPassZeroThenFixedTime)
     a.object.Create({&a.component});
     box.Create();
     b.object.Create({&b.component});
-    world->Update(); // not started: no frame reaches the engine
+    world->Frame(); // not started: no frame reaches the engine
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(engine.calls.size(), 2u);
 
@@ -122,8 +122,8 @@ TEST_F(WorldLifecycle, StartLevelRunsStepsInOrderAndFramesPassZeroThenFixedTime)
 
     engine.calls.clear();
     log.clear();
-    world->Update();
-    world->Update();
+    world->Frame();
+    world->Frame();
     ASSERT_EQ(engine.Names(),
               (std::vector<std::string>{"ConvertValue", "ConvertValue2", "ConvertValue", "ConvertValue2"}));
     EXPECT_EQ(engine.calls[0].value, 0.0f);
@@ -148,7 +148,7 @@ TEST_F(WorldLifecycle, ObjectCreatedAfterStartIsRegisteredAtOnce) {
     box.Create();
     EXPECT_EQ(engine.Names(), (std::vector<std::string>{"SortData0", "SortData4"}));
     log.clear();
-    world->Update();
+    world->Frame();
     EXPECT_EQ(log.front(), "late:BeforePhysicsTick");
 }
 
@@ -171,7 +171,7 @@ TEST_F(WorldLifecycle, ShutdownTerminatesLastToFirstOnceAndSendsNothingAfterward
     engine.calls.clear();
     log.clear();
     b.object.Destroyed(); // the scene object going away later
-    world->Update();
+    world->Frame();
     EXPECT_TRUE(engine.calls.empty());
     EXPECT_TRUE(log.empty());
 }
