@@ -1,24 +1,72 @@
-// Collision world: materials, terrain lookup, the static-collider hash and the queries on it.
+// Collision world: the material table, terrain lookup, the static-collider hash and the queries on
+// it (ground and scenery contact of nodes, ray casts).
+//
+// The node queries run on every physics worker at once, so they are const, allocate nothing and
+// write only the node passed in.
 #include "collision/CollisionManager.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 
+#include "collision/StaticColliders.h"
+#include "collision/TerrainComponent.h"
+#include "math/Math.h"
 #include "softbody/SoftBodyTypes.h"
 
 namespace NorvikEngine {
+namespace {
 
-// Static triangles; filled in with the static colliders.
-struct CollisionManager::Triangles {};
+// The hash's byte-mixing table. Any fixed table of well-mixed words serves: every lookup also
+// compares the full cell key, so the table decides only which cells share a bucket. Generated at
+// compile time (splitmix64) so it is the same on every build.
+constexpr std::array<uint32_t, 256> MakeSbox() {
+    std::array<uint32_t, 256> table{};
+    uint64_t state = 0x6E6F7276696B2021ull;
+    for (auto& word : table) {
+        state += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        word = static_cast<uint32_t>((z ^ (z >> 31)) >> 16);
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> sbox = MakeSbox();
+
+// Unit vector by division (not by multiplying with the reciprocal, which rounds differently); a zero
+// vector stays zero.
+float3 Normalised(float3 v) {
+    const float len = v.length();
+    if (len > 0.0f) {
+        v.x /= len;
+        v.y /= len;
+        v.z /= len;
+    }
+    return v;
+}
+
+} // namespace
+
+int32_t CellCoordinate(float v) {
+    // Truncation toward zero. Out-of-range values (a node flung far away, NaN) map to INT32_MIN as
+    // the hardware conversion does, instead of being undefined behaviour.
+    if (v > -2147483648.0f && v < 2147483648.0f) {
+        return static_cast<int32_t>(v);
+    }
+    return std::numeric_limits<int32_t>::min();
+}
 
 CollisionManager::CollisionManager()
-    : top_height(new float[HASH_BUCKETS]), buckets(new std::vector<hash_entry>[HASH_BUCKETS]),
-      triangles(std::make_unique<Triangles>()) {
-    for (uint32_t i = 0; i < HASH_BUCKETS; ++i) {
-        top_height[i] = -std::numeric_limits<float>::infinity();
-    }
+    : top_height(new float[HASH_BUCKETS]), buckets(new std::vector<hash_entry>[HASH_BUCKETS]) {
+    std::fill(top_height.get(), top_height.get() + HASH_BUCKETS, Math::NEG_INFINITY);
 }
 
 CollisionManager::~CollisionManager() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Materials
 
 void CollisionManager::AddPhysicsMaterial(const physics_material& material) {
     physics_material entry = material;
@@ -33,65 +81,342 @@ const physics_material& CollisionManager::GetPhysicsMaterial(int index) const {
     return materials[static_cast<size_t>(index)];
 }
 
-const physics_material& CollisionManager::GetPhysicsMaterial(float, float) const {
+const physics_material& CollisionManager::GetPhysicsMaterial(float x, float z) const {
+    for (int32_t i = 0; i < terrain_count; ++i) {
+        if (terrains[static_cast<size_t>(i)]->Contains(x, z)) {
+            return GetPhysicsMaterial(terrains[static_cast<size_t>(i)]->GetPhysicsMaterial(x, z));
+        }
+    }
     return DEFAULT_PHYSICS_MATERIAL;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Terrains
+
 void CollisionManager::AddTerrain(std::shared_ptr<TerrainComponent> terrain) {
     terrains.push_back(std::move(terrain));
     ++terrain_count;
 }
+
 void CollisionManager::ClearTerrains() {
     terrain_count = 0;
     terrains.clear();
 }
-float CollisionManager::GetTerrainHeight(float, float) const {
-    return 0.0f;
+
+namespace {
+// First terrain (in registration order) containing (x, z), or null.
+const TerrainComponent* FindTerrain(const std::vector<std::shared_ptr<TerrainComponent>>& terrains,
+                                    int32_t count, float x, float z) {
+    for (int32_t i = 0; i < count; ++i) {
+        const TerrainComponent* terrain = terrains[static_cast<size_t>(i)].get();
+        if (terrain->Contains(x, z)) {
+            return terrain;
+        }
+    }
+    return nullptr;
 }
-float3 CollisionManager::GetTerrainNormal(float, float, float) const {
-    return float3::UNIT_Y;
+} // namespace
+
+float CollisionManager::GetTerrainHeight(float x, float z) const {
+    const TerrainComponent* terrain = FindTerrain(terrains, terrain_count, x, z);
+    return terrain ? terrain->GetHeight(x, z) : 0.0f;
 }
-bool CollisionManager::RayIntersectsTerrain(const float3&, const float3&, float, float&) const {
-    return false;
+
+float3 CollisionManager::GetTerrainNormal(float x, float y, float z) const {
+    const TerrainComponent* terrain = FindTerrain(terrains, terrain_count, x, z);
+    return terrain ? terrain->GetNormal(x, y, z) : float3::UNIT_Y;
 }
-bool CollisionManager::GroundCollision(node_cl&, float) const {
-    return false;
+
+bool CollisionManager::RayIntersectsTerrain(const float3& origin, const float3& direction, float maxDistance,
+                                            float& height) const {
+    const TerrainComponent* terrain = FindTerrain(terrains, terrain_count, origin.x, origin.z);
+    return terrain && terrain->RayIntersectsTerrain(origin, direction, maxDistance, height);
 }
+
+bool CollisionManager::GroundCollision(node_cl& node, float dt) const {
+    const float x = node.position.x;
+    const float y = node.position.y;
+    const float z = node.position.z;
+    // Outside every terrain the ground is the plane y = 0 with the default material.
+    const TerrainComponent* terrain = FindTerrain(terrains, terrain_count, x, z);
+    const float h = terrain ? terrain->GetHeight(x, z) : 0.0f;
+    if (!(h > y)) {
+        return false;
+    }
+    const physics_material& material =
+        terrain ? GetPhysicsMaterial(terrain->GetPhysicsMaterial(x, z)) : DEFAULT_PHYSICS_MATERIAL;
+    const float3 normal = terrain ? terrain->GetNormal(x, h, z) : float3::UNIT_Y;
+    node.force += primitiveCollision(node, node.velocity, node.Mass, normal, dt, material, h - y);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Static colliders
+
 void CollisionManager::AddStaticCollider(std::shared_ptr<FStaticCollider> collider) {
-    static_colliders.push_back(std::move(collider));
+    // Init first: a box enters the hash under the current size of box_colliders, which is exactly
+    // the index the append below gives it.
+    collider->Init(*this);
+    static_colliders.push_back(collider);
+    if (auto box = std::dynamic_pointer_cast<FStaticBoxCollider>(collider)) {
+        box_colliders.push_back(std::move(box));
+    }
 }
-void CollisionManager::RemoveStaticCollider(int) {}
-void CollisionManager::AddBoxCollider(FStaticBoxCollider*) {}
-void CollisionManager::RemoveBoxCollider(const std::shared_ptr<FStaticBoxCollider>&) {}
-int CollisionManager::AddCollisionTriangle(float3, float3, float3, int) {
-    return 0;
+
+void CollisionManager::RemoveStaticCollider(int id) {
+    for (const auto& collider : static_colliders) {
+        if (collider->id != id) {
+            continue;
+        }
+        collider->Destroy(*this);
+        if (auto box = std::dynamic_pointer_cast<FStaticBoxCollider>(collider)) {
+            RemoveBoxCollider(box);
+        }
+    }
+    std::erase_if(static_colliders, [id](const auto& collider) { return collider->id == id; });
 }
-void CollisionManager::RemoveCollisionTriangle(int) {}
-size_t CollisionManager::GetTriangleCount() const {
-    return 0;
+
+void CollisionManager::AddBoxCollider(FStaticBoxCollider* box) {
+    const auto reference = static_cast<int32_t>(box_colliders.size());
+    // Both ends use the same truncating cell function as the lookups, so a box at negative
+    // coordinates is entered in every cell a node inside it can be looked up in.
+    const int32_t cx0 = CellCoordinate(box->world_min.x);
+    const int32_t cx1 = CellCoordinate(box->world_max.x);
+    const int32_t cz0 = CellCoordinate(box->world_min.z);
+    const int32_t cz1 = CellCoordinate(box->world_max.z);
+    for (int64_t cx = cx0; cx <= cx1; ++cx) {
+        for (int64_t cz = cz0; cz <= cz1; ++cz) {
+            hash_add(static_cast<int32_t>(cx), static_cast<int32_t>(cz), reference, box->world_max.y);
+        }
+    }
 }
+
+void CollisionManager::RemoveBoxCollider(const std::shared_ptr<FStaticBoxCollider>& box) {
+    // The slot stays, empty: later boxes keep the references the hash holds for them, and every
+    // lookup skips an empty slot, so the removed box is never met again.
+    for (auto& slot : box_colliders) {
+        if (slot == box) {
+            slot.reset();
+        }
+    }
+}
+
+int CollisionManager::AddCollisionTriangle(float3 t0, float3 t1, float3 t2, int material) {
+    collision_tri_t tri;
+    tri.t0 = t0;
+    tri.t1 = t1;
+    tri.t2 = t2;
+    tri.material = &GetPhysicsMaterial(material);
+
+    const float3 e1 = t1 - t0;
+    const float3 e2 = t2 - t0;
+    const float3 n = Normalised(e1.cross(e2));
+    tri.frame.FromAxes(e1, e2, n);
+    tri.inverse_frame = tri.frame.Inverse(1e-6f);
+
+    const float3 grow(0.1f);
+    tri.bounds_min =
+        float3(std::min({t0.x, t1.x, t2.x}), std::min({t0.y, t1.y, t2.y}), std::min({t0.z, t1.z, t2.z})) -
+        grow;
+    tri.bounds_max =
+        float3(std::max({t0.x, t1.x, t2.x}), std::max({t0.y, t1.y, t2.y}), std::max({t0.z, t1.z, t2.z})) +
+        grow;
+    tri.bounds_state = 1;
+    tri.active = true;
+
+    const int index = static_cast<int>(triangles.size());
+    // Triangles live in cells 0 … 32767 on each axis only: beyond that the 16-bit halves of the
+    // cell key would overlap.
+    const float xMax = std::clamp(tri.bounds_max.x, 0.0f, 32767.0f);
+    const float zMax = std::clamp(tri.bounds_max.z, 0.0f, 32767.0f);
+    for (int cx = static_cast<int>(std::clamp(tri.bounds_min.x, 0.0f, 32767.0f));
+         static_cast<float>(cx) <= xMax; ++cx) {
+        for (int cz = static_cast<int>(std::clamp(tri.bounds_min.z, 0.0f, 32767.0f));
+             static_cast<float>(cz) <= zMax; ++cz) {
+            hash_add(cx, cz, TRIANGLE_REFERENCE + index, tri.bounds_max.y);
+        }
+    }
+    triangles.push_back(tri);
+    return index;
+}
+
+void CollisionManager::RemoveCollisionTriangle(int index) {
+    if (index >= 0 && static_cast<size_t>(index) < triangles.size()) {
+        triangles[static_cast<size_t>(index)].active = false;
+    }
+}
+
 uint32_t CollisionManager::hashfunc(uint32_t key) const {
-    return key & hash_mask;
+    uint32_t h = sbox[key & 0xFFu] * 3u;
+    h = (h ^ sbox[(key >> 8) & 0xFFu]) * 3u;
+    h = (h ^ sbox[(key >> 16) & 0xFFu]) * 3u;
+    h = (h ^ sbox[(key >> 24) & 0xFFu]) * 3u;
+    return h & hash_mask;
 }
-void CollisionManager::hash_add(int, int, int, float) {}
-uint32_t CollisionManager::hash_find(int, int) const {
-    return 0;
+
+void CollisionManager::hash_add(int cx, int cz, int reference, float top) {
+    const uint32_t key = CellKey(cx, cz);
+    const uint32_t bucket = hashfunc(key);
+    buckets[bucket].push_back(hash_entry{key, reference});
+    top_height[bucket] = std::max(top_height[bucket], top);
 }
-bool CollisionManager::NodeCollision(node_cl&, float) const {
+
+uint32_t CollisionManager::hash_find(int cx, int cz) const {
+    return hashfunc(CellKey(cx, cz));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Node contact
+
+namespace {
+bool StrictlyInside(const float3& p, const float3& lo, const float3& hi) {
+    return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y && p.z > lo.z && p.z < hi.z;
+}
+bool InsideInclusive(const float3& p, const float3& lo, const float3& hi) {
+    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+}
+} // namespace
+
+bool CollisionManager::NodeCollision(node_cl& node, float dt) const {
+    const float3 p = node.position;
+    const uint32_t key = CellKey(CellCoordinate(p.x), CellCoordinate(p.z));
+    const uint32_t bucket = hashfunc(key);
+    // Above everything ever entered in this bucket: nothing to touch, and the bucket stays cold.
+    if (p.y > top_height[bucket]) {
+        return false;
+    }
+
+    bool contact = false;
+    const collision_tri_t* best = nullptr;
+    float bestDepth = 100.0f;
+    for (const hash_entry& entry : buckets[bucket]) {
+        if (entry.key != key) {
+            continue;
+        }
+        if (entry.reference < TRIANGLE_REFERENCE) {
+            const auto slot = static_cast<size_t>(entry.reference);
+            if (entry.reference < 0 || slot >= box_colliders.size() || !box_colliders[slot]) {
+                continue; // removed box
+            }
+            const FStaticBoxCollider& box = *box_colliders[slot];
+            if (!StrictlyInside(p, box.world_min, box.world_max)) {
+                continue;
+            }
+            const float3 l = box.inverse_rotation * (p - box.position);
+            if (!StrictlyInside(l, box.local_min, box.local_max)) {
+                continue;
+            }
+            // Push out through the nearest face; earlier faces win ties.
+            float nearest = l.z - box.local_min.z;
+            float3 face = float3::NEGATIVE_UNIT_Z;
+            const float distances[5] = {box.local_max.z - l.z, l.x - box.local_min.x, box.local_max.x - l.x,
+                                        l.y - box.local_min.y, box.local_max.y - l.y};
+            const float3 faces[5] = {float3::UNIT_Z, float3::NEGATIVE_UNIT_X, float3::UNIT_X,
+                                     float3::NEGATIVE_UNIT_Y, float3::UNIT_Y};
+            for (int f = 0; f < 5; ++f) {
+                if (distances[f] < nearest) {
+                    nearest = distances[f];
+                    face = faces[f];
+                }
+            }
+            const float3 normal = box.rotation * face;
+            node.force += primitiveCollision(node, node.velocity, node.Mass, normal, dt,
+                                             DEFAULT_PHYSICS_MATERIAL, 0.0f);
+            contact = true;
+        } else {
+            const auto index = static_cast<size_t>(entry.reference - TRIANGLE_REFERENCE);
+            if (index >= triangles.size()) {
+                continue;
+            }
+            const collision_tri_t& tri = triangles[index];
+            if (!tri.active || !InsideInclusive(p, tri.bounds_min, tri.bounds_max)) {
+                continue;
+            }
+            const float3 abc = tri.inverse_frame * (p - tri.t0);
+            // Within 0.1 m under the plane and inside the projection. The double-precision
+            // comparisons keep the edges of neighbouring triangles from leaking or overlapping.
+            const double a = abc.x;
+            const double b = abc.y;
+            const double c = abc.z;
+            if (a >= 0.0 && b >= 0.0 && a + b <= 1.0 && c < 0.0 && c > -0.1 && -abc.z < bestDepth) {
+                best = &tri;
+                bestDepth = -abc.z;
+            }
+        }
+    }
+    if (best) {
+        const float3 normal = best->frame * float3::UNIT_Z;
+        node.force += primitiveCollision(node, node.velocity, node.Mass, normal, dt, *best->material, 0.0f);
+        node.material_id = best->material->id;
+        contact = true;
+    }
+    return contact;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ray cast
+
+bool CollisionManager::RayCast(const Ray& ray, float maxDistance, HitData& hit) const {
+    if (ray.direction == float3::ZERO || !(maxDistance > 0.0f)) {
+        return false;
+    }
+    float3 p = ray.origin;
+    while ((p - ray.origin).length() <= maxDistance) {
+        const uint32_t key = CellKey(CellCoordinate(p.x), CellCoordinate(p.z));
+        for (const hash_entry& entry : buckets[hashfunc(key)]) {
+            if (entry.key != key) {
+                continue;
+            }
+            if (entry.reference < TRIANGLE_REFERENCE) {
+                const auto slot = static_cast<size_t>(entry.reference);
+                if (entry.reference < 0 || slot >= box_colliders.size() || !box_colliders[slot]) {
+                    continue; // removed box
+                }
+                const FStaticBoxCollider& box = *box_colliders[slot];
+                float near = 0.0f;
+                float far = 0.0f;
+                if (RayBoxIntersection(ray, box, near, far) && far <= maxDistance) {
+                    hit.point = ray.origin + ray.direction * near;
+                    hit.normal = Normalised(hit.point - box.position);
+                    hit.distance = near;
+                    hit.id = box.id;
+                    return true;
+                }
+            } else {
+                const auto index = static_cast<size_t>(entry.reference - TRIANGLE_REFERENCE);
+                if (index >= triangles.size() || !triangles[index].active) {
+                    continue;
+                }
+                const collision_tri_t& tri = triangles[index];
+                float t = 0.0f;
+                if (RayTriangleIntersection(ray, tri, t) && t <= maxDistance) {
+                    hit.point = ray.origin + ray.direction * t;
+                    hit.normal = tri.frame.GetColumn(2);
+                    hit.distance = t;
+                    return true;
+                }
+            }
+        }
+        const float3 next = p + ray.direction;
+        // A direction too short to move p any more (far from the origin, or tiny) would march
+        // forever without leaving the maximum distance.
+        if (next == p) {
+            break;
+        }
+        p = next;
+    }
     return false;
 }
-bool CollisionManager::RayCast(const Ray&, float, HitData&) const {
-    return false;
-}
+
+// ---------------------------------------------------------------------------------------------
+// Body colliders
+
 void CollisionManager::AddNodeCollider(NodesColliderComponent* collider) {
     node_colliders.push_back(collider);
 }
-void CollisionManager::RemoveNodeCollider(NodesColliderComponent*) {}
 
-float3 primitiveCollision(node_cl&, float3, float, float3, float, const physics_material&, float) {
-    return float3::ZERO;
-}
-float fexp(float) {
-    return 0.0f;
+void CollisionManager::RemoveNodeCollider(NodesColliderComponent* collider) {
+    std::erase(node_colliders, collider);
 }
 
 } // namespace NorvikEngine

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "math/Matrix3.h"
 #include "math/Ray.h"
 #include "math/float3.h"
 
@@ -44,6 +45,17 @@ struct HitData {
     int32_t id = -1;    ///< collider id of a box; left unchanged for a triangle
 };
 static_assert(sizeof(HitData) == 32, "HitData is copied into the 36-byte exported result");
+
+/// One static triangle of the triangle table.
+struct collision_tri_t {
+    float3 t0, t1, t2;             ///< world vertices, metres
+    float3 bounds_min, bounds_max; ///< vertex bounds grown by 0.1 m on every side
+    int32_t bounds_state = 0;      ///< 1 (finite) once set
+    Matrix3 inverse_frame;         ///< (p − t0) ↦ (a, b, c): triangle coordinates and plane distance
+    Matrix3 frame;                 ///< columns e1 = t1 − t0, e2 = t2 − t0, unit normal n
+    const physics_material* material = &DEFAULT_PHYSICS_MATERIAL; ///< table entry (never moves)
+    bool active = true;                                           ///< false once removed
+};
 
 /// One entry of a spatial-hash bucket.
 struct hash_entry {
@@ -102,7 +114,7 @@ public:
     int AddCollisionTriangle(float3 t0, float3 t1, float3 t2, int material);
     /// Deactivates a triangle; it stays in the table and in the hash.
     void RemoveCollisionTriangle(int index);
-    size_t GetTriangleCount() const;
+    const std::vector<collision_tri_t>& GetTriangles() const { return triangles; }
 
     uint32_t hashfunc(uint32_t key) const;
     void hash_add(int cx, int cz, int reference, float top);
@@ -121,8 +133,6 @@ public:
     const std::vector<NodesColliderComponent*>& GetNodeColliders() const { return node_colliders; }
 
 private:
-    struct Triangles;
-
     // A deque never moves its elements on push_back, so triangles may keep references.
     std::deque<physics_material> materials;
     uint32_t hash_mask = HASH_BUCKETS - 1;
@@ -133,7 +143,7 @@ private:
     std::vector<NodesColliderComponent*> node_colliders;
     std::vector<std::shared_ptr<FStaticBoxCollider>> box_colliders;
     std::vector<std::shared_ptr<FStaticCollider>> static_colliders;
-    std::unique_ptr<Triangles> triangles;
+    std::vector<collision_tri_t> triangles;
 };
 
 /// Contact force of the friction law for a node pressed into a surface with unit normal `normal`
@@ -141,7 +151,16 @@ private:
 float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 normal, float dt,
                           const physics_material& material, float depth);
 
-/// Bit-level fast exponential: 0 below −15, 1e38 above 88.
+/// Bit-level fast exponential: 0 below −15, 1e38 above 88, otherwise within about 6 % of e^x.
 float fexp(float x);
+/// The friction law's Stribeck power (exponent 1) through the float's bit pattern: r with only its
+/// last mantissa bits changed.
+float StribeckPower(float r);
+/// Cell coordinate of a world coordinate, metres → cell: truncation toward zero.
+int32_t CellCoordinate(float v);
+/// Hash key of cell (cx, cz): (cx << 16) + cz in wrapping 32-bit arithmetic.
+constexpr uint32_t CellKey(int32_t cx, int32_t cz) {
+    return (static_cast<uint32_t>(cx) << 16) + static_cast<uint32_t>(cz);
+}
 
 } // namespace NorvikEngine

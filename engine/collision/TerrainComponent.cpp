@@ -1,0 +1,164 @@
+// Height-map terrain: containment, heights on the alternating-diagonal triangulation, normals, the
+// material map and the marched ray test; and its init function for component type id 5.
+#include "collision/TerrainComponent.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "app/Application.h"
+#include "app/Initializer.h"
+#include "app/Object.h"
+#include "collision/CollisionManager.h"
+
+namespace NorvikEngine {
+
+std::shared_ptr<TerrainComponent> TerrainComponent::FromRecord(const d_terrain_comp_data& record) {
+    const int64_t n = record.resolution;
+    const int64_t columns = record.material_columns;
+    const int64_t rows = record.material_rows;
+    if (n < 0 || columns < 0 || rows < 0) {
+        throw std::runtime_error("Terrain: negative resolution (" + std::to_string(n) +
+                                 ") or material map size (" + std::to_string(columns) + " x " +
+                                 std::to_string(rows) + ")");
+    }
+    if (n * n > 0 && !record.heights) {
+        throw std::runtime_error("Terrain: resolution " + std::to_string(n) + " but no height buffer");
+    }
+    if (columns * rows > 0 && !record.material_map) {
+        throw std::runtime_error("Terrain: material map " + std::to_string(columns) + " x " +
+                                 std::to_string(rows) + " but no material buffer");
+    }
+    if (n * n > INT32_MAX || columns * rows > INT32_MAX) {
+        throw std::runtime_error("Terrain: height map or material map too large");
+    }
+
+    auto terrain = std::make_shared<TerrainComponent>();
+    terrain->origin = record.position;
+    terrain->size = record.size;
+    terrain->resolution = record.resolution;
+    terrain->heights.assign(record.heights, record.heights + n * n);
+    terrain->material_columns = record.material_columns;
+    terrain->material_rows = record.material_rows;
+    terrain->material_count = static_cast<int32_t>(columns * rows);
+    terrain->material_map.assign(record.material_map, record.material_map + columns * rows);
+    return terrain;
+}
+
+bool TerrainComponent::Contains(float x, float z) const {
+    const float u = (x - origin.x) / size.x;
+    const float v = (z - origin.z) / size.z;
+    // Strict on both sides; a zero size gives NaN or ±inf here and so contains nothing.
+    return u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f;
+}
+
+float TerrainComponent::GetHeight(float x, float z) const {
+    if (!Contains(x, z)) {
+        return 0.0f;
+    }
+    const float u = (x - origin.x) / size.x;
+    const float v = (z - origin.z) / size.z;
+    return origin.y + size.y * GetHeightByFactor(u, v);
+}
+
+float TerrainComponent::GetHeightByFactor(float u, float v) const {
+    const int32_t n = resolution;
+    if (n < 2) {
+        return n == 1 ? heights[0] : 0.0f; // no cells: a single sample is a flat terrain
+    }
+    const float xf = static_cast<float>(n - 1) * u;
+    const float yf = static_cast<float>(n - 1) * v;
+    // u and v are below 1, but (n − 1)·u can round up to n − 1: keep the cell inside the map.
+    int32_t i = static_cast<int32_t>(xf);
+    int32_t j = static_cast<int32_t>(yf);
+    i = i < 0 ? 0 : (i > n - 2 ? n - 2 : i);
+    j = j < 0 ? 0 : (j > n - 2 ? n - 2 : j);
+    const float fx = xf - static_cast<float>(i);
+    const float fy = yf - static_cast<float>(j);
+
+    const size_t row0 = static_cast<size_t>(j) * static_cast<size_t>(n);
+    const size_t row1 = row0 + static_cast<size_t>(n);
+    const float h00 = heights[row0 + static_cast<size_t>(i)];
+    const float h10 = heights[row0 + static_cast<size_t>(i) + 1];
+    const float h01 = heights[row1 + static_cast<size_t>(i)];
+    const float h11 = heights[row1 + static_cast<size_t>(i) + 1];
+
+    // The diagonal alternates with the row parity, so neighbouring rows do not all fold the same
+    // way and ridges running along either diagonal are represented alike.
+    if ((j & 1) == 0) {
+        if (fy <= fx) { // (i, j), (i+1, j), (i+1, j+1)
+            return h00 + fx * (h10 - h00) + fy * (h11 - h10);
+        }
+        // (i, j), (i+1, j+1), (i, j+1)
+        return h00 + fx * (h11 - h01) + fy * (h01 - h00);
+    }
+    // The double comparison keeps points on the anti-diagonal on one side: 1 − fy is not exact in
+    // single precision.
+    if (1.0 - static_cast<double>(fy) <= static_cast<double>(fx)) { // (i+1, j), (i+1, j+1), (i, j+1)
+        return h10 + (1.0f - fx) * (h01 - h11) + fy * (h11 - h10);
+    }
+    // (i, j), (i+1, j), (i, j+1)
+    return h00 + fx * (h10 - h00) + fy * (h01 - h00);
+}
+
+float3 TerrainComponent::GetNormal(float x, float y, float z) const {
+    const float a = GetHeight(x - 0.1f, z);
+    const float b = GetHeight(x, z + 0.1f);
+    float3 normal(a - y, 0.1f, y - b);
+    const float len = normal.length();
+    if (len > 0.0f) {
+        normal.x /= len;
+        normal.y /= len;
+        normal.z /= len;
+    }
+    return normal;
+}
+
+int32_t TerrainComponent::GetPhysicsMaterial(float x, float z) const {
+    if (!Contains(x, z)) {
+        return -1;
+    }
+    const float u = (x - origin.x) / size.x;
+    const float v = (z - origin.z) / size.z;
+    const int64_t idx = static_cast<int64_t>(material_columns) * static_cast<int32_t>(v * material_rows) +
+                        static_cast<int32_t>(u * material_columns);
+    if (idx >= material_count) {
+        return -1;
+    }
+    return material_map[static_cast<size_t>(idx)];
+}
+
+bool TerrainComponent::RayIntersectsTerrain(const float3& rayOrigin, const float3& direction,
+                                            float maxDistance, float& height) const {
+    if (maxDistance < 0.0f) {
+        return false;
+    }
+    // t counts whole steps; past 2^24 it can no longer grow in single precision, which bounds the
+    // march even for an unbounded maximum distance.
+    for (float t = 0.0f; t <= maxDistance; t += 1.0f) {
+        const float3 p = rayOrigin + direction * t;
+        if (Contains(p.x, p.z)) {
+            const float h = GetHeight(p.x, p.z);
+            height = h;
+            if (p.y <= h) {
+                return true;
+            }
+        }
+        if (t + 1.0f == t) {
+            break;
+        }
+    }
+    return false;
+}
+
+void init_TerrainComponent(std::shared_ptr<Object>& object, void* record) {
+    if (!record) {
+        throw std::runtime_error("Terrain: null record");
+    }
+    auto terrain = TerrainComponent::FromRecord(*static_cast<const d_terrain_comp_data*>(record));
+    App::GetCollisionManager()->AddTerrain(terrain);
+    object->AddComponent(terrain);
+}
+
+NORVIK_REGISTER_COMPONENT(TypeId::Terrain, init_TerrainComponent);
+
+} // namespace NorvikEngine

@@ -1,0 +1,51 @@
+// A height-map terrain: a pure data holder registered with the collision world (component type id
+// 5). Each cell of the height map is split into two triangles whose diagonal alternates
+// with the row parity, and the height is that of the triangle's plane.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/Component.h"
+#include "math/float3.h"
+#include "norvik/norvik_records_collision.h"
+
+namespace NorvikEngine {
+
+class TerrainComponent : public Component {
+public:
+    /// Copies the record's buffers (they are only read during the call). Throws on a negative size
+    /// or a missing buffer that the counts say is needed.
+    static std::shared_ptr<TerrainComponent> FromRecord(const d_terrain_comp_data& record);
+
+    /// 0 < u < 1 and 0 < v < 1, both strict: the border counts as outside.
+    bool Contains(float x, float z) const;
+    /// World height, metres; 0 when (x, z) is not contained.
+    float GetHeight(float x, float z) const;
+    /// Normalised height (0..1 for authored data) at factors u, v in (0, 1).
+    float GetHeightByFactor(float u, float v) const;
+    /// Backward difference along x, forward along z, step 0.1 m; y is the height at (x, z).
+    float3 GetNormal(float x, float y, float z) const;
+    /// Engine material id of the map cell under (x, z); −1 outside the terrain or the map.
+    int32_t GetPhysicsMaterial(float x, float z) const;
+    /// Marches t = 0, 1, 2, … while t ≤ maxDistance (steps of the direction's length); true at the
+    /// first contained sample at or below the ground, whose height is written to `height`.
+    bool RayIntersectsTerrain(const float3& rayOrigin, const float3& direction, float maxDistance,
+                              float& height) const;
+
+    float3 origin;                     ///< corner (x, z) and base height (y), metres
+    float3 size;                       ///< extent along x and z, metres; y is the height scale, metres
+    int32_t resolution = 0;            ///< n: n × n height samples
+    int32_t material_columns = 0;      ///< W: material map samples along x
+    int32_t material_rows = 0;         ///< H: material map samples along z
+    int32_t material_count = 0;        ///< W·H
+    std::vector<float> heights;        ///< n² normalised heights; sample (i, j) at j·n + i
+    std::vector<int32_t> material_map; ///< W·H material ids; cell (c, r) at r·W + c
+};
+
+/// Component init function for type id 5: builds the terrain, registers it with the collision
+/// world and adds it to the object.
+void init_TerrainComponent(std::shared_ptr<Object>& object, void* record);
+
+} // namespace NorvikEngine
