@@ -1,0 +1,232 @@
+// Combustion engine with clutch and gearbox. Each physics step it integrates the engine speed from
+// combustion, friction, starter and clutch torques, works an automatic clutch and a timed shift
+// sequence, picks gears, and hands the clutch torque to the drive differentials. Once per frame it
+// reads throttle and brake (a standing brake press selects reverse, where the pedals swap) and
+// passes the brake pedal to every differential.
+//
+// An engine that cannot drive anything (no wheel, no drive differential, or fewer than three gear
+// ratios, so no forward gear) is inert: it still starts, reads its pedals and passes the brake on,
+// but its step produces no torque. An empty torque table gives a torque factor of 0.
+//
+// Depends on: app (Component), math (spline), softbody (node 0), vehicle/Differential, Wheel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "app/Component.h"
+#include "math/Spline.h"
+#include "norvik/norvik_records_vehicle.h"
+#include "softbody/SoftBodyTypes.h"
+
+namespace NorvikEngine {
+
+class DifferentialComponent;
+class SoftBodyComponent;
+
+/// Double-ended queue of at most Capacity floats in a fixed buffer: push at the front (newest),
+/// drop at the back (oldest). Never allocates, so the step can keep its histories in it.
+template <size_t Capacity> class FixedHistory {
+public:
+    void PushFront(float v) {
+        head = (head + Capacity - 1) % Capacity;
+        values[head] = v;
+        if (count < Capacity) {
+            ++count;
+        }
+    }
+    void PopBack() {
+        if (count > 0) {
+            --count;
+        }
+    }
+    size_t Size() const { return count; }
+    /// i = 0 is the newest entry.
+    float operator[](size_t i) const { return values[(head + i) % Capacity]; }
+    /// Mean of the newest min(n, Size()) entries, summed newest first; 0 when empty.
+    float MeanOfNewest(size_t n) const {
+        const size_t m = n < count ? n : count;
+        if (m == 0) {
+            return 0.0f;
+        }
+        float sum = 0.0f;
+        for (size_t i = 0; i < m; ++i) {
+            sum += (*this)[i];
+        }
+        return sum / static_cast<float>(m);
+    }
+    void Clear() { count = 0; }
+
+private:
+    std::array<float, Capacity> values{};
+    size_t head = 0;
+    size_t count = 0;
+};
+
+class EngineComponent : public Component {
+public:
+    /// Creation defaults and clamps applied to the record. Copies the torque points and gear ratios.
+    explicit EngineComponent(const d_engine_data& record);
+
+    int GetPriority() override { return 1; }
+    void Start() override;
+    void PhysicsUpdate() override;
+    void BridgeRead() override;
+    void BridgeWrite() override;
+    void Reset() override;
+
+    /// Pedals from the game side, engine auto-start, reverse swap and direction changes, brake
+    /// pedal to every differential. dt is not used.
+    void UpdateInputEvents(float dt);
+    /// One step of engine, clutch and gearbox, dt in s.
+    void UpdateEngineSim(float dt);
+
+    /// Torque factor at engine speed x, rpm (dimensionless; 0 for an empty table).
+    float GetTorque(float x) const;
+    /// Clutch torque, N·m.
+    float GetTorque() const { return clutchTorque; }
+    /// Full-throttle torque at x rpm, N·m.
+    float getEnginePower(float x) const { return GetTorque(x) * baseTorque; }
+    float getIdleMixture() const { return rpm <= idleRpm ? 0.1f : 0.0f; }
+    float getPrimeMixture() const;
+    float GetCrankFactor() const;
+    float GetAccToHoldRPM() const;
+    void SetAcceleration(float a) { throttle = a; }
+    float GetAcceleration() const { return throttle; }
+    void autoSetAcc(float a);
+    void SetEngineRpm(float r) { rpm = r; }
+    void SetWheelSpin(float w) { wheelRpm = w; }
+    void SetEnginePriming(bool b) { priming = b; }
+    void SetHydroPumpWork(float w) { pumpWork = w; }
+    void SetStarter(bool b) { starter = b ? 1 : 0; }
+    void SetClutch(float c) { clutch = c; }
+    float GetClutch() const { return clutch; }
+    float GetClutchForce() const { return clutchForce; }
+    void setManualClutch(float p);
+    void SetTCaseRatio(float r);
+    void ToggleStarterContact() { contact = !contact; }
+    void StartEngine();
+    void StopEngine() { running = false; }
+    void OffStart();
+    int32_t GetGear() const { return gear; }
+    void SetGear(int32_t g) { gear = g; }
+    int32_t GetGearRange() const { return gearRange; }
+    void SetGearRange(int32_t r) { gearRange = r; }
+    void shift(int32_t delta);
+    void shiftTo(int32_t g);
+    void autoShiftSet(int32_t k);
+    void autoShiftUp();
+    void autoShiftDown();
+    void updateShifts() { ApplySelector(); }
+    int32_t getAutoShift() const { return selector; }
+    void ToggleAutoShiftMode();
+    int32_t GetAutoShiftMode() const { return gearboxMode; }
+    void SetAutoMode(int32_t m) { gearboxMode = m; }
+    void UpdateEngineAudio() {}
+
+    /// Ratio of gear g (-1 reverse, 1.. forward), engine rpm per wheel rpm.
+    float Ratio(int32_t g) const { return gearRatios[static_cast<size_t>(g + 1)]; }
+    /// The gear the drive positions start in: the lowest that keeps the engine below maxRpm - 100
+    /// at the current wheel speed.
+    int32_t StartGear() const;
+    /// True when the engine has something to drive (see the file comment).
+    bool CanDrive() const { return canDrive; }
+
+    // Found in Start (non-owning; siblings share the object's lifetime).
+    SoftBodyComponent* softBody = nullptr;
+    std::vector<DifferentialComponent*> differentials;
+    std::vector<DifferentialComponent*> driveDifferentials;
+    /// Radius of the object's first wheel, m (0 without a wheel).
+    float wheelRadius = 0.0f;
+
+    spline torqueCurve;
+    /// Scaled ratios: [0] reverse (negative), [1] neutral (never used), [2..] forward gears.
+    std::vector<float> gearRatios;
+    int32_t forwardGears = 0;
+    float transferRatio = 1.0f;
+
+    /// Peak torque, N·m.
+    float baseTorque = 0.0f;
+    /// rpm.
+    float maxRpm = 0.0f;
+    float minRpm = 0.0f;
+    float idleRpm = 0.0f;
+    float stallRpm = 0.0f;
+    /// Engine inertia (rpm gained per N·m·s).
+    float inertia = 0.0f;
+    /// Engine friction at full speed, N·m (negative).
+    float frictionTorque = 0.0f;
+    /// Clutch stiffness, N·m per rpm of slip.
+    float clutchForce = 0.0f;
+    /// s.
+    float clutchTime = 0.0f;
+    float shiftTime = 0.0f;
+    float postShiftTime = 0.0f;
+    float finalRatio = 0.0f;
+    /// maxRpm - minRpm, rpm.
+    float rpmBand = 0.0f;
+
+    /// Engine speed, rpm.
+    float rpm = 0.0f;
+    /// Mean angular speed of the drive wheels, rpm.
+    float wheelRpm = 0.0f;
+    /// Speed of the body's node 0 over the wheel radius, rpm.
+    float groundRpm = 0.0f;
+    /// Mean linear speed of the drive wheels, m/s.
+    float wheelSpeed = 0.0f;
+    /// -1 reverse, 0 neutral, 1..forwardGears.
+    int32_t gear = 0;
+    /// Clutch engagement, [0, 1].
+    float clutch = 0.0f;
+    /// Torque through the clutch on the wheel side, N·m.
+    float clutchTorque = 0.0f;
+    /// Pedals after the reverse swap, [0, 1].
+    float accelerator = 0.0f;
+    float brakePedal = 0.0f;
+    /// Throttle after shift modulation, [0, 1].
+    float throttle = 0.0f;
+    bool contact = true;
+    bool running = false;
+    int32_t starter = 0;
+    bool priming = false;
+    /// Hydraulic load, 0 unless set.
+    float pumpWork = 0.0f;
+    /// 0 automatic, 1 automatic clutch without gear choice, 2..4 manual clutch.
+    int32_t gearboxMode = 0;
+    /// 0 R, 1 N, 2 D, 3 D limited to 2nd, 4 first, 5 no selection.
+    int32_t selector = 2;
+    int32_t shifting = 0;
+    int32_t postShift = 0;
+    /// Gear change waiting in the current shift.
+    int32_t pendingShift = 0;
+    /// s.
+    float shiftTimer = 0.0f;
+    float postShiftTimer = 0.0f;
+    /// How hard the driver drives, [0, 1]; holds gears longer before downshifting.
+    float aggressiveness = 0.0f;
+    int32_t gearRange = 0;
+    /// Effective mixture and brake pedal of recent steps, newest first (at most 200 after a step).
+    FixedHistory<201> mixtureHistory;
+    FixedHistory<201> brakeHistory;
+
+    // Game-side exchange cells.
+    float* rpmOut = nullptr;
+    float* torqueOut = nullptr;
+    const float* throttleIn = nullptr;
+    const float* brakeIn = nullptr;
+    int32_t* gearOut = nullptr;
+
+private:
+    void ApplySelector();
+    void StartShift(int32_t delta);
+    void UpdateHistories(float mixture);
+
+    /// Torque points as given, for the lookup's end points.
+    std::vector<float> curveRpm;
+    std::vector<float> curveFactor;
+    const node_cl* referenceNode = nullptr;
+    bool canDrive = false;
+};
+
+} // namespace NorvikEngine
