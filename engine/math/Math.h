@@ -3,6 +3,8 @@
 // process-wide static state owned by one constructed Math instance.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 namespace NorvikEngine {
@@ -67,5 +69,14 @@ public:
     static int msAngleUnit;
     static RandomValueProvider* mRandProvider;
 };
+
+/// The classic bit-level estimate of 1/√v (0x5F3759DF minus half the bit pattern) refined by one
+/// Newton step y·(1.5 − 0.5·v·y²); relative error below 0.18 %. Only for v > 0: at 0 the Newton
+/// step overflows to NaN.
+inline float FastInvSqrt(float v) {
+    const uint32_t bits = 0x5F3759DFu - (std::bit_cast<uint32_t>(v) >> 1);
+    const float y = std::bit_cast<float>(bits);
+    return y * (1.5f - 0.5f * v * y * y);
+}
 
 } // namespace NorvikEngine
