@@ -137,14 +137,24 @@ bool CollisionManager::GroundCollision(node_cl& node, float dt) const {
     const float x = node.position.x;
     const float y = node.position.y;
     const float z = node.position.z;
+    // The first terrain containing (x, z) supplies height, material and normal; its factors are
+    // computed once here (the same expressions Contains and GetHeight use, so the same bits).
+    const TerrainComponent* terrain = nullptr;
+    float u = 0.0f;
+    float v = 0.0f;
+    for (int32_t i = 0; i < terrain_count; ++i) {
+        if (terrains[static_cast<size_t>(i)]->GetFactors(x, z, u, v)) {
+            terrain = terrains[static_cast<size_t>(i)].get();
+            break;
+        }
+    }
     // Outside every terrain the ground is the plane y = 0 with the default material.
-    const TerrainComponent* terrain = FindTerrain(terrains, terrain_count, x, z);
-    const float h = terrain ? terrain->GetHeight(x, z) : 0.0f;
+    const float h = terrain ? terrain->origin.y + terrain->size.y * terrain->GetHeightByFactor(u, v) : 0.0f;
     if (!(h > y)) {
         return false;
     }
     const physics_material& material =
-        terrain ? GetPhysicsMaterial(terrain->GetPhysicsMaterial(x, z)) : DEFAULT_PHYSICS_MATERIAL;
+        terrain ? GetPhysicsMaterial(terrain->GetPhysicsMaterialByFactor(u, v)) : DEFAULT_PHYSICS_MATERIAL;
     const float3 normal = terrain ? terrain->GetNormal(x, h, z) : float3::UNIT_Y;
     node.force += primitiveCollision(node, node.velocity, node.Mass, normal, dt, material, h - y);
     return true;

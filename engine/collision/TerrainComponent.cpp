@@ -45,18 +45,17 @@ std::shared_ptr<TerrainComponent> TerrainComponent::FromRecord(const d_terrain_c
 }
 
 bool TerrainComponent::Contains(float x, float z) const {
-    const float u = (x - origin.x) / size.x;
-    const float v = (z - origin.z) / size.z;
-    // Strict on both sides; a zero size gives NaN or ±inf here and so contains nothing.
-    return u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+    return GetFactors(x, z, u, v);
 }
 
 float TerrainComponent::GetHeight(float x, float z) const {
-    if (!Contains(x, z)) {
+    float u = 0.0f;
+    float v = 0.0f;
+    if (!GetFactors(x, z, u, v)) {
         return 0.0f;
     }
-    const float u = (x - origin.x) / size.x;
-    const float v = (z - origin.z) / size.z;
     return origin.y + size.y * GetHeightByFactor(u, v);
 }
 
@@ -114,11 +113,15 @@ float3 TerrainComponent::GetNormal(float x, float y, float z) const {
 }
 
 int32_t TerrainComponent::GetPhysicsMaterial(float x, float z) const {
-    if (!Contains(x, z)) {
+    float u = 0.0f;
+    float v = 0.0f;
+    if (!GetFactors(x, z, u, v)) {
         return -1;
     }
-    const float u = (x - origin.x) / size.x;
-    const float v = (z - origin.z) / size.z;
+    return GetPhysicsMaterialByFactor(u, v);
+}
+
+int32_t TerrainComponent::GetPhysicsMaterialByFactor(float u, float v) const {
     const int64_t idx = static_cast<int64_t>(material_columns) * static_cast<int32_t>(v * material_rows) +
                         static_cast<int32_t>(u * material_columns);
     if (idx >= material_count) {

@@ -21,6 +21,14 @@ public:
 
     /// 0 < u < 1 and 0 < v < 1, both strict: the border counts as outside.
     bool Contains(float x, float z) const;
+    /// Writes u = (x − origin.x)/size.x and v likewise; returns Contains(x, z). Lets a caller that
+    /// needs height and material at one point compute the factors once.
+    bool GetFactors(float x, float z, float& u, float& v) const {
+        u = (x - origin.x) / size.x;
+        v = (z - origin.z) / size.z;
+        // Strict on both sides; a zero size gives NaN or ±inf here and so contains nothing.
+        return u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f;
+    }
     /// World height, metres; 0 when (x, z) is not contained.
     float GetHeight(float x, float z) const;
     /// Normalised height (0..1 for authored data) at factors u, v in (0, 1).
@@ -29,6 +37,8 @@ public:
     float3 GetNormal(float x, float y, float z) const;
     /// Engine material id of the map cell under (x, z); −1 outside the terrain or the map.
     int32_t GetPhysicsMaterial(float x, float z) const;
+    /// Material map value at factors u, v in (0, 1); −1 beyond the map.
+    int32_t GetPhysicsMaterialByFactor(float u, float v) const;
     /// Marches t = 0, 1, 2, … while t ≤ maxDistance (steps of the direction's length); true at the
     /// first contained sample at or below the ground, whose height is written to `height`.
     bool RayIntersectsTerrain(const float3& rayOrigin, const float3& direction, float maxDistance,
