@@ -73,8 +73,7 @@ public:
     constexpr Quaternion Inverse() const {
         const float n = x * x + y * y + z * z + w * w;
         if (n > 0.0f) {
-            const float inv = 1.0f / n;
-            return {-x * inv, -y * inv, -z * inv, w * inv};
+            return {-x / n, -y / n, -z / n, w / n};
         }
         return {0.0f, 0.0f, 0.0f, 0.0f};
     }

@@ -72,10 +72,9 @@ struct float3 {
     float normalise() {
         const float len = length();
         if (len > 0.0f) {
-            const float inv = 1.0f / len;
-            x *= inv;
-            y *= inv;
-            z *= inv;
+            x /= len;
+            y /= len;
+            z /= len;
         }
         return len;
     }
