@@ -36,16 +36,10 @@ std::unique_ptr<AlDevice> AlDevice::OpenLoopback(int sampleRate) {
     if (device == nullptr) {
         throw std::runtime_error("cannot open an OpenAL loopback device");
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                 ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,
-                                 ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,
-                                 sampleRate,
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate,
                                  // Plain stereo panning: no HRTF, so levels are easy to reason about.
-                                 ALC_HRTF_SOFT,
-                                 ALC_FALSE,
-                                 0};
+                                 ALC_HRTF_SOFT, ALC_FALSE, 0};
     ALCcontext* context = alcCreateContext(device, attributes);
     if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
         if (context != nullptr) {
@@ -73,7 +67,9 @@ std::vector<float> AlDevice::Render(int frames) {
     return out;
 }
 
-void AlDevice::MakeCurrent() { alcMakeContextCurrent(context_); }
+void AlDevice::MakeCurrent() {
+    alcMakeContextCurrent(context_);
+}
 
 AlBuffer::AlBuffer(const float* samples, std::size_t frames, int channels, int sampleRate) {
     alGenBuffers(1, &name_);
@@ -87,9 +83,13 @@ AlBuffer::AlBuffer(const float* samples, std::size_t frames, int channels, int s
                  static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), sampleRate);
 }
 
-AlBuffer::~AlBuffer() { alDeleteBuffers(1, &name_); }
+AlBuffer::~AlBuffer() {
+    alDeleteBuffers(1, &name_);
+}
 
-AlSource::AlSource() { alGenSources(1, &name_); }
+AlSource::AlSource() {
+    alGenSources(1, &name_);
+}
 
 AlSource::~AlSource() {
     alSourceStop(name_);

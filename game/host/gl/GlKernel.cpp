@@ -38,6 +38,12 @@ void GlKernel::SetBuffer(const std::string& block, GLuint buffer) {
     bound_[it->second] = buffer;
 }
 
+bool GlKernel::HasParameter(const std::string& uniform) const {
+    return glGetProgramResourceIndex(program_.Get(), GL_UNIFORM, uniform.c_str()) != GL_INVALID_INDEX ||
+           glGetProgramResourceIndex(program_.Get(), GL_UNIFORM, (uniform + "[0]").c_str()) !=
+               GL_INVALID_INDEX;
+}
+
 GLint GlKernel::Uniform(const std::string& uniform, GLenum* type) const {
     GLuint index = glGetProgramResourceIndex(program_.Get(), GL_UNIFORM, uniform.c_str());
     if (index == GL_INVALID_INDEX) {

@@ -20,6 +20,7 @@ public:
 
     const std::string& Name() const { return name_; }
     bool HasBuffer(const std::string& block) const { return bindings_.count(block) != 0; }
+    bool HasParameter(const std::string& uniform) const;
     // Throws when the kernel declares no storage block or uniform of that name.
     void SetBuffer(const std::string& block, GLuint buffer);
     void SetInt(const std::string& uniform, int value);

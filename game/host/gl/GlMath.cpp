@@ -140,7 +140,7 @@ bool Frustum::IntersectsBox(Vector3 minimum, Vector3 maximum) const {
     for (const Vector4& p : planes) {
         // The box corner furthest along the plane normal; if even it is behind, the box is out.
         Vector3 corner{p.x >= 0 ? maximum.x : minimum.x, p.y >= 0 ? maximum.y : minimum.y,
-                    p.z >= 0 ? maximum.z : minimum.z};
+                       p.z >= 0 ? maximum.z : minimum.z};
         if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0) {
             return false;
         }

@@ -9,7 +9,6 @@
 
 namespace NorvikEngine::Host::Gl {
 
-
 struct Mat4 {
     std::array<float, 16> m{}; // column-major: m[column * 4 + row]
 

@@ -10,10 +10,18 @@
 namespace NorvikEngine::Host::Gl {
 
 namespace Detail {
-void DeleteProgram(GLuint name) { glDeleteProgram(name); }
-void DeleteBuffer(GLuint name) { glDeleteBuffers(1, &name); }
-void DeleteTexture(GLuint name) { glDeleteTextures(1, &name); }
-void DeleteVertexArray(GLuint name) { glDeleteVertexArrays(1, &name); }
+void DeleteProgram(GLuint name) {
+    glDeleteProgram(name);
+}
+void DeleteBuffer(GLuint name) {
+    glDeleteBuffers(1, &name);
+}
+void DeleteTexture(GLuint name) {
+    glDeleteTextures(1, &name);
+}
+void DeleteVertexArray(GLuint name) {
+    glDeleteVertexArrays(1, &name);
+}
 } // namespace Detail
 
 namespace {

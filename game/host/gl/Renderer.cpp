@@ -26,7 +26,9 @@ Program LoadProgram(const char* name) {
                           LoadShaderSource(std::string(name) + ".frag"));
 }
 
-GLint Loc(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+GLint Loc(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
 
 // Grows `buffer` to hold at least `bytes` (doubling), keeping its name stable otherwise.
 void EnsureCapacity(Buffer& buffer, std::size_t& capacity, std::size_t bytes) {
@@ -68,13 +70,21 @@ void GpuMesh::Upload(const void* vertices, std::size_t vertexCount,
 
 void GpuMesh::UploadVertices(const void* vertices, std::size_t vertexCount) {
     const std::size_t bytes = vertexCount * kVertexStride;
-    GLuint old = vertices_.Get();
     EnsureCapacity(vertices_, vertexCapacity_, bytes);
-    if (vertices_.Get() != old) {
+    if (boundVertices_ != vertices_.Get()) {
         SetVertexLayout48(vao_.Get(), vertices_.Get());
+        boundVertices_ = vertices_.Get();
     }
     if (bytes > 0) {
         glNamedBufferSubData(vertices_.Get(), 0, static_cast<GLsizeiptr>(bytes), vertices);
+    }
+    vertexCount_ = vertexCount;
+}
+
+void GpuMesh::UseExternalVertices(GLuint buffer, std::size_t vertexCount) {
+    if (boundVertices_ != buffer) {
+        SetVertexLayout48(vao_.Get(), buffer);
+        boundVertices_ = buffer;
     }
     vertexCount_ = vertexCount;
 }
@@ -100,7 +110,8 @@ GpuTerrain::GpuTerrain(const TerrainGrid& grid, std::span<const std::uint8_t> we
     auto h = [&](int x, int z) {
         x = std::clamp(x, 0, n - 1);
         z = std::clamp(z, 0, n - 1);
-        return grid.heights[static_cast<std::size_t>(z) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)];
+        return grid
+            .heights[static_cast<std::size_t>(z) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)];
     };
     // position (3), normal (3), uv (2)
     std::vector<float> data;
@@ -113,8 +124,9 @@ GpuTerrain::GpuTerrain(const TerrainGrid& grid, std::span<const std::uint8_t> we
                                  .normalized();
             float u = static_cast<float>(x) / static_cast<float>(n - 1);
             float v = static_cast<float>(z) / static_cast<float>(n - 1);
-            data.insert(data.end(), {grid.origin.x + static_cast<float>(x) * dx, grid.origin.y + h(x, z),
-                                     grid.origin.z + static_cast<float>(z) * dz, normal.x, normal.y, normal.z, u, v});
+            data.insert(data.end(),
+                        {grid.origin.x + static_cast<float>(x) * dx, grid.origin.y + h(x, z),
+                         grid.origin.z + static_cast<float>(z) * dz, normal.x, normal.y, normal.z, u, v});
         }
     }
     std::vector<std::uint32_t> indices;
@@ -142,7 +154,8 @@ GpuTerrain::GpuTerrain(const TerrainGrid& grid, std::span<const std::uint8_t> we
     if (weights.empty() || weightWidth <= 0 || weightHeight <= 0) {
         weights_ = CreateSolidTexture(255, 0, 0, 0);
     } else {
-        if (weights.size() < static_cast<std::size_t>(weightWidth) * static_cast<std::size_t>(weightHeight) * 4) {
+        if (weights.size() <
+            static_cast<std::size_t>(weightWidth) * static_cast<std::size_t>(weightHeight) * 4) {
             throw std::runtime_error("terrain weight map is smaller than its stated size");
         }
         weights_ = CreateTextureRgba(weightWidth, weightHeight, weights.data());
@@ -194,7 +207,7 @@ void Renderer::SetLighting(GLuint program) const {
                        lighting_.sunColor.b);
     glProgramUniform3f(program, Loc(program, "uAmbientColor"), lighting_.ambient.r, lighting_.ambient.g,
                        lighting_.ambient.b);
-    glProgramUniform3f(program, Loc(program, "uFogColor"), lighting_.sky.r, lighting_.sky.g, lighting_.sky.b);
+    glProgramUniform3f(program, Loc(program, "uFogColor"), lighting_.fog.r, lighting_.fog.g, lighting_.fog.b);
     glProgramUniform1f(program, Loc(program, "uFogDensity"), lighting_.fogDensity);
     glProgramUniform3f(program, Loc(program, "uCameraPosition"), camera_.position.x, camera_.position.y,
                        camera_.position.z);
@@ -214,6 +227,7 @@ void Renderer::DrawMesh(const GpuMesh& mesh, const Mat4& model, std::span<const 
         // Sub-meshes beyond the material list reuse the last material, as hosts usually do.
         const MaterialParams& m = materials.empty() ? fallback : materials[std::min(s, materials.size() - 1)];
         glProgramUniform4f(p, Loc(p, "uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glProgramUniform2f(p, Loc(p, "uUvScale"), m.uvScale.x, m.uvScale.y);
         glProgramUniform1i(p, Loc(p, "uUnlit"), m.unlit ? 1 : 0);
         glBindTextureUnit(0, m.texture != nullptr ? m.texture->Get() : white_.Get());
         if (m.transparent) {
@@ -229,16 +243,18 @@ void Renderer::DrawMesh(const GpuMesh& mesh, const Mat4& model, std::span<const 
     }
 }
 
-void Renderer::DrawTerrain(const GpuTerrain& terrain, std::span<const TerrainLayer> layers) {
+void Renderer::DrawTerrain(const GpuTerrain& terrain, std::span<const TerrainLayer> layers, Vector3 offset) {
     const GLuint p = terrain_.Get();
     glUseProgram(p);
     SetLighting(p);
+    glProgramUniform3f(p, Loc(p, "uOffset"), offset.x, offset.y, offset.z);
     glProgramUniform1i(p, Loc(p, "uWeights"), 0);
     glBindTextureUnit(0, terrain.WeightTexture());
     const int count = static_cast<int>(std::clamp<std::size_t>(layers.size(), 1, 4));
     glProgramUniform1i(p, Loc(p, "uLayerCount"), count);
     for (int i = 0; i < 4; ++i) {
-        TerrainLayer layer = i < static_cast<int>(layers.size()) ? layers[static_cast<std::size_t>(i)] : TerrainLayer{};
+        TerrainLayer layer =
+            i < static_cast<int>(layers.size()) ? layers[static_cast<std::size_t>(i)] : TerrainLayer{};
         char name[32];
         std::snprintf(name, sizeof name, "uLayers[%d]", i);
         glProgramUniform1i(p, Loc(p, name), i + 1);
@@ -246,7 +262,8 @@ void Renderer::DrawTerrain(const GpuTerrain& terrain, std::span<const TerrainLay
         glProgramUniform4f(p, Loc(p, name), layer.tint.r, layer.tint.g, layer.tint.b, layer.tint.a);
         std::snprintf(name, sizeof name, "uLayerTiling[%d]", i);
         glProgramUniform2f(p, Loc(p, name), layer.tiling.x, layer.tiling.y);
-        glBindTextureUnit(static_cast<GLuint>(i + 1), layer.texture != nullptr ? layer.texture->Get() : white_.Get());
+        glBindTextureUnit(static_cast<GLuint>(i + 1),
+                          layer.texture != nullptr ? layer.texture->Get() : white_.Get());
     }
     terrain.Draw();
 }

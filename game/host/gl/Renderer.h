@@ -24,9 +24,12 @@ public:
     GpuMesh();
     // Uploads vertices (kVertexStride bytes each) and the sub-meshes' triangle indices. Storage is
     // reallocated only when it must grow, so a per-frame rebuild (skid marks) does not churn.
-    void Upload(const void* vertices, std::size_t vertexCount, std::span<const std::vector<std::uint32_t>> subMeshes);
+    void Upload(const void* vertices, std::size_t vertexCount,
+                std::span<const std::vector<std::uint32_t>> subMeshes);
     // Rewrites the vertex data only (same count); used when the CPU changed positions.
     void UploadVertices(const void* vertices, std::size_t vertexCount);
+    // Draws from another buffer of 48-byte vertices (a compute kernel's output) instead.
+    void UseExternalVertices(GLuint buffer, std::size_t vertexCount);
 
     GLuint VertexBuffer() const { return vertices_.Get(); }
     std::size_t VertexCount() const { return vertexCount_; }
@@ -44,15 +47,16 @@ private:
     std::size_t vertexCapacity_ = 0; // bytes
     std::size_t indexCapacity_ = 0;  // bytes
     std::size_t vertexCount_ = 0;
+    GLuint boundVertices_ = 0; // buffer the vertex array reads
     std::vector<Range> ranges_;
 };
 
 // A terrain grid: heights sampled on resolution × resolution points spanning `size` metres.
 struct TerrainGrid {
-    int resolution = 0;          // samples per side (≥ 2)
-    std::vector<float> heights;  // row-major, z rows then x, world metres above `origin.y`
-    Vector3 origin;              // world position of sample (0, 0), metres
-    Vector3 size{1, 1, 1};       // x and z extent, metres (y unused)
+    int resolution = 0;         // samples per side (≥ 2)
+    std::vector<float> heights; // row-major, z rows then x, world metres above `origin.y`
+    Vector3 origin;             // world position of sample (0, 0), metres
+    Vector3 size{1, 1, 1};      // x and z extent, metres (y unused)
 };
 
 struct TerrainLayer {
@@ -65,7 +69,8 @@ class GpuTerrain {
 public:
     // Builds the grid mesh with smooth normals. weights: RGBA8, weightWidth × weightHeight (one
     // layer per channel); empty means "first layer everywhere".
-    GpuTerrain(const TerrainGrid& grid, std::span<const std::uint8_t> weights, int weightWidth, int weightHeight);
+    GpuTerrain(const TerrainGrid& grid, std::span<const std::uint8_t> weights, int weightWidth,
+               int weightHeight);
     void Draw() const;
     GLuint WeightTexture() const { return weights_.Get(); }
 
@@ -100,12 +105,14 @@ struct Lighting {
     Vector3 sunDirection = Vector3(0.4f, 0.8f, 0.3f).normalized(); // towards the sun
     Color sunColor{1.0f, 0.96f, 0.88f, 1.0f};
     Color ambient{0.35f, 0.38f, 0.45f, 1.0f};
-    float fogDensity = 0.002f; // 1/m
+    Color fog{0.62f, 0.70f, 0.80f, 1.0f};
+    float fogDensity = 0.002f; // 1/m; 0 turns fog off
 };
 
 struct MaterialParams {
     Color color = Color::white();
     const Texture* texture = nullptr; // null: white
+    Vector2 uvScale{1, 1};            // texture tiling
     bool unlit = false;
     bool transparent = false; // alpha blended, drawn after opaque geometry
 };
@@ -119,7 +126,7 @@ public:
     // False (nothing drawn) when the world-space box is outside the view frustum.
     bool IsVisible(Vector3 boundsMin, Vector3 boundsMax) const;
     void DrawMesh(const GpuMesh& mesh, const Mat4& model, std::span<const MaterialParams> materials);
-    void DrawTerrain(const GpuTerrain& terrain, std::span<const TerrainLayer> layers);
+    void DrawTerrain(const GpuTerrain& terrain, std::span<const TerrainLayer> layers, Vector3 offset);
     void DrawLines(std::span<const LineVertex> vertices, bool onTop);
     void DrawParticles(std::span<const ParticleVertex> particles);
 

@@ -128,12 +128,14 @@ void SdlInput::HandleEvent(const SDL_Event& event, int windowWidth, int windowHe
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-        Vector2 p(event.tfinger.x * static_cast<float>(windowWidth), event.tfinger.y * static_cast<float>(windowHeight));
+        Vector2 p(event.tfinger.x * static_cast<float>(windowWidth),
+                  event.tfinger.y * static_cast<float>(windowHeight));
         auto it = fingers_.find(event.tfinger.fingerId);
         if (event.type == SDL_FINGERDOWN && it == fingers_.end()) {
             // Smallest free pointer id, so two-thumb play keeps ids 0 and 1.
             int id = 0;
-            while (std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.second == id; })) {
+            while (std::any_of(fingers_.begin(), fingers_.end(),
+                               [&](const auto& f) { return f.second == id; })) {
                 ++id;
             }
             it = fingers_.emplace(event.tfinger.fingerId, id).first;
@@ -141,7 +143,7 @@ void SdlInput::HandleEvent(const SDL_Event& event, int windowWidth, int windowHe
         if (it == fingers_.end()) {
             break;
         }
-        PointerAction::Kind kind = event.type == SDL_FINGERDOWN   ? PointerAction::Kind::Down
+        PointerAction::Kind kind = event.type == SDL_FINGERDOWN ? PointerAction::Kind::Down
                                    : event.type == SDL_FINGERUP ? PointerAction::Kind::Up
                                                                 : PointerAction::Kind::Move;
         Input::FeedPointer({kind, it->second, p});

@@ -80,7 +80,19 @@ bool Window::PollEvents(const std::function<void(const SDL_Event&)>& onEvent) {
     return open;
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(window_);
+}
+
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(window_, context_);
+}
+
+void Window::Resize(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+    // Let the window system apply it before the next frame reads the drawable size.
+    SDL_PumpEvents();
+}
 
 void Window::SetFullscreen(bool on) {
     // Desktop fullscreen keeps the display mode: no mode switch, the drawable simply grows.

@@ -32,6 +32,9 @@ public:
     // Returns false once the window was asked to close.
     bool PollEvents(const std::function<void(const SDL_Event&)>& onEvent);
     void SwapBuffers();
+    void MakeCurrent();
+    // Resizes the window (screen coordinates), as a user dragging its border would.
+    void Resize(int width, int height);
 
     void SetFullscreen(bool on);
     bool IsFullscreen() const { return fullscreen_; }
@@ -40,7 +43,7 @@ public:
     bool SetVsync(bool on);
     bool Vsync() const { return vsync_; }
 
-    int Width() const;  // screen coordinates (UI layout units)
+    int Width() const; // screen coordinates (UI layout units)
     int Height() const;
     int DrawableWidth() const; // pixels
     int DrawableHeight() const;

@@ -1,0 +1,29 @@
+// Draws the host's UI widgets with Dear ImGui's draw lists: every active canvas in sorting order,
+// its widgets in hierarchy order (later siblings on top), placed by UIElement::RectOf. ImGui only
+// draws here; pointer events reach the widgets through the host's EventSystem from the same
+// pointer actions, so the windowed and headless games hit the same widgets.
+#pragma once
+
+#include "host/UI.h"
+#include "host/gl/ImGuiLayer.h"
+#include "host/gl/SceneRenderer.h"
+
+namespace NorvikEngine::Host::Gl {
+
+class UiRenderer {
+public:
+    UiRenderer(ImGuiLayer& imgui, SceneRenderer& scene) : imgui_(imgui), scene_(scene) {}
+
+    // Records the frame's widgets into ImGui's background draw list (between ImGuiLayer's
+    // BeginFrame and EndFrame). Sizes are window pixels.
+    void Draw(int screenWidth, int screenHeight);
+
+private:
+    void DrawNode(const Node& node, int width, int height, float scale);
+    void DrawElement(const UIElement& element, int width, int height, float scale);
+
+    ImGuiLayer& imgui_;
+    SceneRenderer& scene_;
+};
+
+} // namespace NorvikEngine::Host::Gl

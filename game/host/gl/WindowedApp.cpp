@@ -1,0 +1,158 @@
+#include "host/gl/WindowedApp.h"
+
+#include "host/Audio.h"
+#include "host/ComponentRegistry.h"
+#include "host/Compute.h"
+#include "host/Input.h"
+#include "host/Rendering.h"
+#include "host/Scene.h"
+#include "host/gl/GlCompute.h"
+#include "host/gl/MeshDeformKernel.h"
+#include "host/gl/OpenAlAudio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace NorvikEngine::Host::Gl {
+
+WindowedApp::WindowedApp(const RunOptions& options, bool hiddenWindow) : options_(options) {
+    WindowSettings settings;
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.hidden = hiddenWindow;
+    window_ = std::make_unique<Window>(settings);
+    RegisterMeshDeformKernel();
+    ComputeSystem::SetBackend(std::make_unique<GlComputeBackend>());
+    AudioSystem::SetBackend(OpenAlAudioBackend::CreateOrSilent());
+    HostApp::Initialize(options);
+    initialized_ = true;
+    Screen::SetSize(window_->Width(), window_->Height());
+    imgui_ = std::make_unique<ImGuiLayer>(window_->Handle(), window_->Context());
+    input_ = std::make_unique<SdlInput>();
+    scene_ = std::make_unique<SceneRenderer>();
+    ui_ = std::make_unique<UiRenderer>(*imgui_, *scene_);
+    last_ = std::chrono::steady_clock::now();
+}
+
+WindowedApp::~WindowedApp() {
+    if (initialized_) {
+        HostApp::Shutdown();
+    }
+    // GL objects go before the context; the GL compute back end holds programs and storage.
+    ui_.reset();
+    scene_.reset();
+    imgui_.reset();
+    ComputeSystem::SetBackend(std::make_unique<CpuComputeBackend>());
+    AudioSystem::SetBackend(std::make_unique<SilentAudioBackend>());
+}
+
+void WindowedApp::ApplyFramePacing() {
+    // Vsync when the game asks for no particular rate; a set target frame rate turns vsync off and
+    // is kept by sleeping out the rest of each frame.
+    const int rate = Application::targetFrameRate();
+    if (rate != pacedRate_) {
+        window_->SetVsync(rate <= 0);
+        pacedRate_ = rate;
+    }
+    if (rate > 0) {
+        const auto period = std::chrono::duration<double>(1.0 / rate);
+        const auto due = last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+        std::this_thread::sleep_until(due);
+    }
+}
+
+std::filesystem::path WindowedApp::NextScreenshotPath() const {
+    char name[64];
+    std::snprintf(name, sizeof name, "screenshot_%06lld.png", static_cast<long long>(frames_));
+    return std::filesystem::path(Application::persistentDataPath()) / "screenshots" / name;
+}
+
+void WindowedApp::Draw() {
+    scene_->Draw(window_->DrawableWidth(), window_->DrawableHeight());
+    imgui_->BeginFrame();
+    ui_->Draw(window_->Width(), window_->Height());
+    imgui_->EndFrame();
+}
+
+bool WindowedApp::Frame(std::optional<float> dt) {
+    const bool open = window_->PollEvents([&](const SDL_Event& e) {
+        imgui_->ProcessEvent(e);
+        input_->HandleEvent(e, window_->Width(), window_->Height());
+        if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+            if (e.key.keysym.sym == SDLK_F12) {
+                screenshotKey_ = true;
+            } else if (e.key.keysym.sym == SDLK_F3) {
+                DebugDraw::SetEnabled(!DebugDraw::enabled());
+            }
+        }
+    });
+    if (!open) {
+        Application::Quit(0);
+    }
+    Screen::SetSize(window_->Width(), window_->Height());
+
+    const auto now = std::chrono::steady_clock::now();
+    // A stalled frame (window drag, breakpoint) must not become one huge time step.
+    float measured = std::min(std::chrono::duration<float>(now - last_).count(), 0.1f);
+    last_ = now;
+    HostApp::UpdateFrame(dt.value_or(measured));
+    Draw();
+    ++frames_;
+
+    const bool optionShot = options_.screenshotFrame >= 0 && frames_ == options_.screenshotFrame;
+    if (captureNext_ || screenshotKey_ || optionShot) {
+        capture_ = ReadFramebuffer(window_->DrawableWidth(), window_->DrawableHeight());
+        if (screenshotKey_ || optionShot) {
+            const std::filesystem::path path = optionShot && !options_.screenshotPath.empty()
+                                                   ? std::filesystem::path(options_.screenshotPath)
+                                                   : NextScreenshotPath();
+            WritePng(path, capture_);
+            std::printf("screenshot: %s\n", path.string().c_str());
+        }
+        captureNext_ = false;
+        screenshotKey_ = false;
+    }
+    window_->SwapBuffers();
+    HostApp::EndFrame();
+    if (!dt) {
+        ApplyFramePacing();
+    }
+    if (options_.frames >= 0 && frames_ >= options_.frames) {
+        return false;
+    }
+    return !Application::isQuitRequested();
+}
+
+int WindowedApp::Run(const RunOptions& options) {
+    if (!Window::DisplayAvailable()) {
+        std::fprintf(stderr, "no display found: running headless\n");
+        RunOptions headless = options;
+        headless.headless = true;
+        return HostApp::RunHeadless(headless);
+    }
+    std::unique_ptr<WindowedApp> app;
+    try {
+        app = std::make_unique<WindowedApp>(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: running headless\n", e.what());
+        RunOptions headless = options;
+        headless.headless = true;
+        return HostApp::RunHeadless(headless);
+    }
+    try {
+        SceneManager::LoadScene(options.sceneIndex);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    while (app->Frame()) {
+    }
+    return Application::exitCode();
+}
+
+namespace {
+const WindowedRunnerRegistrar kRegistrar(&WindowedApp::Run);
+} // namespace
+
+} // namespace NorvikEngine::Host::Gl
