@@ -39,6 +39,7 @@ private:
 
 class AudioSource : public Behaviour {
 public:
+    ~AudioSource() override;
     std::shared_ptr<AudioClip> clip;
     bool loop = false;
     bool playOnAwake = false; ///< starts playing when it wakes
@@ -90,6 +91,7 @@ private:
 
 class AudioListener : public Behaviour {
 public:
+    ~AudioListener() override;
     /// Master volume of everything heard, [0, 1].
     static float volume();
     static void SetVolume(float v);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,14 +64,21 @@ public:
                    std::vector<std::function<void()>>& fixups)
         : _settings(settings), _ctx(std::move(context)), _fixups(fixups) {}
 
-    const nlohmann::json& json() const { return _settings; }
+    /// The raw settings (counts every field as read).
+    const nlohmann::json& json() const {
+        _allUsed = true;
+        return _settings;
+    }
     const Context& context() const { return _ctx; }
+    /// A load error for the first field no read asked for (a misspelt or stale setting).
+    void CheckAllUsed() const;
     bool Has(std::string_view field) const { return _settings.contains(field); }
 
     /// Reads bool, integers, float, double, std::string, Vector2/3/4, Color ([r, g, b] or
     /// [r, g, b, a]), Quaternion ([x, y, z, w] or {"euler": [x, y, z]} in degrees), enums (as
     /// integers) and std::vector of these.
     template <class T> void Read(std::string_view field, T& out) const {
+        MarkUsed(field);
         if (!Has(field))
             return;
         try {
@@ -83,6 +91,7 @@ public:
     }
     /// As Read, but a missing field is an error.
     template <class T> void Require(std::string_view field, T& out) const {
+        MarkUsed(field);
         if (!Has(field))
             Fail(field, "required field is missing");
         Read(field, out);
@@ -146,10 +155,13 @@ public:
 private:
     /// Reads a reference path; false when absent or null.
     bool ReadPath(std::string_view field, std::string& path) const;
+    void MarkUsed(std::string_view field) const { _used.insert(std::string(field)); }
 
     const nlohmann::json& _settings;
     Context _ctx;
     std::vector<std::function<void()>>& _fixups;
+    mutable std::set<std::string, std::less<>> _used;
+    mutable bool _allUsed = false;
 };
 
 // Conversions from JSON for the settings types.

@@ -54,6 +54,8 @@ public:
     /// Unloads the scene (the unloaded event fires) and runs the quitting handlers once.
     static void Shutdown();
     static const RunOptions& options();
+    /// Back to the state before Initialize: no scenes, time 0, no input, silent audio (tests).
+    static void Reset();
 
     /// Runs the headless loop: loads the scene, runs the frames (or until quit), returns the
     /// exit status. A scene that fails to load prints the error and returns 1.

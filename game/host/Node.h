@@ -41,11 +41,12 @@ public:
     std::int32_t GetInstanceID() const { return _instanceId; }
     /// True once Destroy() was called on it (or on an ancestor); it is removed at the end of the frame.
     bool IsDestroying() const { return _destroying; }
+    /// Expires when the object is freed.
+    std::weak_ptr<bool> lifeToken() const { return _alive; }
 
 protected:
     friend class Node;
-    friend class SceneManager;
-    template <class T> friend class WeakRef;
+    friend class Lifecycle;
     std::int32_t _instanceId;
     bool _destroying = false;
     std::shared_ptr<bool> _alive; ///< *_alive is false once destroyed
@@ -58,8 +59,7 @@ public:
     WeakRef(T* target) { *this = target; } // NOLINT: implicit like a pointer
     WeakRef& operator=(T* target) {
         _target = target;
-        _token = target ? std::weak_ptr<bool>(static_cast<const HostObject*>(target)->_alive)
-                        : std::weak_ptr<bool>();
+        _token = target ? static_cast<const HostObject*>(target)->lifeToken() : std::weak_ptr<bool>();
         return *this;
     }
     T* get() const {
@@ -118,7 +118,6 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _enabledCalled = false; ///< OnEnable delivered and no OnDisable since
-    std::uint64_t _createdFrame = 0;
 };
 
 class Node : public HostObject {

@@ -195,7 +195,7 @@ public:
     bool isPlaying() const { return _playing; }
     void Emit(int count);
     const std::vector<Particle>& particles() const { return _particles; }
-    /// Advances by `dt` seconds of scaled time (the loop calls it each frame).
+    /// Advances by `dt` seconds (its Update does this with the scaled frame time).
     void Simulate(float dt);
 
 protected:

@@ -53,6 +53,7 @@ private:
     friend class Node;
     friend class SceneManager;
     friend class SceneLoader;
+    friend class Lifecycle;
     std::string _name;
     int _buildIndex;
     std::string _path;

@@ -1,0 +1,129 @@
+// The game executable. Windowed by default (through the window back end, when it is linked and a
+// display exists); `--headless` runs the same game without window, GPU or sound device.
+//
+//   norvik_game [--headless] [--scene N] [--frames N] [--input script.json] [--telemetry out.csv|-]
+//               [--frame-time S] [--data-dir DIR] [--assets DIR] [--width W] [--height H]
+//               [--screenshot out.png] [--screenshot-frame N]
+#include "host/HostApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using NorvikEngine::Host::RunOptions;
+
+void PrintUsage(std::FILE* to) {
+    std::fputs(
+        "usage: norvik_game [--headless] [--scene N] [--frames N] [--input FILE] [--telemetry FILE|-]\n"
+        "                   [--frame-time S] [--data-dir DIR] [--assets DIR] [--width W] [--height H]\n"
+        "                   [--screenshot FILE] [--screenshot-frame N]\n"
+        "  --headless        no window, GPU or sound device\n"
+        "  --scene N         build index of the first scene (0 = menu)\n"
+        "  --frames N        frames to run (headless default 600)\n"
+        "  --input FILE      scripted input timeline (JSON)\n"
+        "  --telemetry FILE  per-frame CSV ('-' for standard output)\n"
+        "  --frame-time S    seconds of real time per headless frame (default 1/60)\n"
+        "  --data-dir DIR    user data folder (preferences, analytics); also NORVIK_DATA_DIR\n"
+        "  --assets DIR      assets folder; also NORVIK_ASSETS_DIR\n",
+        to);
+}
+
+bool ParseInt(std::string_view text, int& out) {
+    try {
+        std::size_t used = 0;
+        int v = std::stoi(std::string(text), &used);
+        if (used != text.size())
+            return false;
+        out = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ParseFloat(std::string_view text, float& out) {
+    try {
+        std::size_t used = 0;
+        float v = std::stof(std::string(text), &used);
+        if (used != text.size())
+            return false;
+        out = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RunOptions options;
+    bool framesGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "error: %s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        auto intValue = [&](const char* name, int& out, int min) {
+            const char* v = value(name);
+            if (!ParseInt(v, out) || out < min) {
+                std::fprintf(stderr, "error: %s: '%s' is not an integer of at least %d\n", name, v, min);
+                std::exit(2);
+            }
+        };
+        if (a == "--headless")
+            options.headless = true;
+        else if (a == "--scene")
+            intValue("--scene", options.sceneIndex, 0);
+        else if (a == "--frames") {
+            intValue("--frames", options.frames, 0);
+            framesGiven = true;
+        } else if (a == "--input")
+            options.inputScript = value("--input");
+        else if (a == "--telemetry")
+            options.telemetryPath = value("--telemetry");
+        else if (a == "--frame-time") {
+            const char* v = value("--frame-time");
+            if (!ParseFloat(v, options.headlessFrameTime) || !(options.headlessFrameTime > 0.0f)) {
+                std::fprintf(stderr, "error: --frame-time: '%s' is not a positive number of seconds\n", v);
+                return 2;
+            }
+        } else if (a == "--data-dir")
+            options.dataFolder = value("--data-dir");
+        else if (a == "--assets")
+            options.assetsFolder = value("--assets");
+        else if (a == "--width")
+            intValue("--width", options.width, 1);
+        else if (a == "--height")
+            intValue("--height", options.height, 1);
+        else if (a == "--screenshot")
+            options.screenshotPath = value("--screenshot");
+        else if (a == "--screenshot-frame")
+            intValue("--screenshot-frame", options.screenshotFrame, 0);
+        else if (a == "--help" || a == "-h") {
+            PrintUsage(stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "error: unknown option '%s'\n", argv[i]);
+            PrintUsage(stderr);
+            return 2;
+        }
+    }
+
+    if (!options.headless) {
+        if (auto runner = NorvikEngine::Host::GetWindowedRunner())
+            return runner(options);
+        std::fputs("note: this build has no window back end; running headless\n", stderr);
+        options.headless = true;
+    }
+    if (!framesGiven)
+        options.frames = 600; // ten seconds: a headless run must end by itself
+    return NorvikEngine::Host::HostApp::RunHeadless(options);
+}
