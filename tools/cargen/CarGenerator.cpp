@@ -1,0 +1,431 @@
+#include "CarGenerator.h"
+
+#include "ContentFiles.h"
+
+#include "norvik_engine.h"
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <stdexcept>
+#include <tuple>
+
+namespace NorvikContent {
+namespace {
+
+using nlohmann::json;
+
+Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator*(Vec3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float Length(Vec3 a) {
+    return std::sqrt(Dot(a, a));
+}
+
+/// A required number of a parameter section; the error names the key.
+float Num(const json& section, const char* key) {
+    if (!section.contains(key) || !section.at(key).is_number())
+        throw std::runtime_error(std::string("car parameters: missing number '") + key + "'");
+    return section.at(key).get<float>();
+}
+int Int(const json& section, const char* key) {
+    if (!section.contains(key) || !section.at(key).is_number_integer())
+        throw std::runtime_error(std::string("car parameters: missing integer '") + key + "'");
+    return section.at(key).get<int>();
+}
+const json& Section(const json& parent, const char* key) {
+    if (!parent.contains(key) || !parent.at(key).is_object())
+        throw std::runtime_error(std::string("car parameters: missing section '") + key + "'");
+    return parent.at(key);
+}
+
+/// Edge settings shared by a family of edges.
+struct EdgeKind {
+    float spring, damping, deformLimit, strength, plasticCoef;
+    int32_t type;
+    float shortBound = 0, longBound = 0;
+};
+
+/// Forces that never deform or break a part: far above anything a crash produces.
+constexpr float kUnbreakable = 1.0e9f;
+
+class Builder {
+public:
+    CarSkeleton car;
+
+    int32_t AddNode(Vec3 p, float mass, float friction) {
+        SkNode n;
+        n.p = p;
+        n.mass = mass;
+        n.friction = friction;
+        car.nodes.push_back(n);
+        return static_cast<int32_t>(car.nodes.size() - 1);
+    }
+
+    int32_t AddEdge(int32_t a, int32_t b, const EdgeKind& k, float precompression = 0) {
+        SkEdge e;
+        e.node1 = a;
+        e.node2 = b;
+        e.spring = k.spring;
+        e.damping = k.damping;
+        e.deformLimit = k.deformLimit;
+        e.deformExpansion = -k.deformLimit;
+        e.strength = k.strength;
+        e.plasticCoef = k.plasticCoef;
+        e.type = k.type;
+        e.shortBound = k.shortBound;
+        e.longBound = k.longBound;
+        e.precompression = precompression;
+        car.edges.push_back(e);
+        return static_cast<int32_t>(car.edges.size() - 1);
+    }
+};
+
+} // namespace
+
+float CarSkeleton::TotalMass() const {
+    float total = 0;
+    for (const SkNode& n : nodes)
+        total += n.mass;
+    return total;
+}
+
+CarSkeleton BuildCarSkeleton(const json& params) {
+    const json& ch = Section(params, "chassis");
+    const json& wh = Section(params, "wheels");
+    const json& su = Section(params, "suspension");
+
+    Builder b;
+    CarSkeleton& car = b.car;
+
+    // --- Chassis lattice: columns along x, rows along z (row 0 at the back), layers floor, belt and
+    // (over the cabin rows only) roof. The lattice is a box of cells with every face and body
+    // diagonal, so no cell can shear or collapse without stretching an edge.
+    std::vector<float> columns;
+    for (const json& c : ch.at("columns"))
+        columns.push_back(c.get<float>());
+    const int nx = static_cast<int>(columns.size());
+    const int rows = Int(ch, "rows");
+    const float length = Num(ch, "length");
+    const float layerY[3] = {Num(ch, "floorY"), Num(ch, "beltY"), Num(ch, "roofY")};
+    const int roofFirst = ch.at("roofRows").at(0).get<int>();
+    const int roofLast = ch.at("roofRows").at(1).get<int>();
+    const float roofHalfWidth = Num(ch, "roofHalfWidth");
+    const int frontRow = Int(wh, "frontRow");
+    const int rearRow = Int(wh, "rearRow");
+    if (nx != 3 || rows < 5 || frontRow <= rearRow + 1 || frontRow >= rows - 1 || rearRow < 1 ||
+        roofFirst < 1 || roofLast >= rows - 1 || roofFirst > roofLast)
+        throw std::runtime_error("car parameters: chassis needs 3 columns, wheel rows inside the lattice "
+                                 "and a roof over inner rows");
+
+    const auto rowZ = [&](int k) { return -0.5f * length + length * static_cast<float>(k) / (rows - 1); };
+    const auto hasNode = [&](int i, int j, int k) {
+        return i >= 0 && i < nx && k >= 0 && k < rows && j >= 0 && j < 3 &&
+               (j < 2 || (k >= roofFirst && k <= roofLast));
+    };
+    const auto nodePos = [&](int i, int j, int k) {
+        float x = columns[i];
+        if (j == 2 && i != 1)
+            x = x < 0 ? -roofHalfWidth : roofHalfWidth;
+        return Vec3{x, layerY[j], rowZ(k)};
+    };
+
+    // Mass shares: the floor carries the engine, floor pan and seats; the front rows carry the
+    // engine block. The weights keep the centre of mass low so the car does not roll over easily.
+    const float layerWeight[3] = {ch.at("layerWeights").at(0).get<float>(),
+                                  ch.at("layerWeights").at(1).get<float>(),
+                                  ch.at("layerWeights").at(2).get<float>()};
+    const float frontWeight = Num(ch, "frontRowsWeight");
+    const auto weightOf = [&](int j, int k) { return layerWeight[j] * (k >= frontRow ? frontWeight : 1.0f); };
+    float weightSum = 0;
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < nx; ++i)
+                if (hasNode(i, j, k))
+                    weightSum += weightOf(j, k);
+    const float chassisMass = Num(ch, "mass");
+    const float chassisFriction = Num(ch, "friction");
+
+    // Node 0 is the axis Center (floor, middle column, middle row): the engine reads node 0's
+    // velocity as the body's, and moving the body places node 0.
+    const int centreRow = rows / 2;
+    std::map<std::tuple<int, int, int>, int32_t> id;
+    const auto add = [&](int i, int j, int k) {
+        id[{i, j, k}] =
+            b.AddNode(nodePos(i, j, k), chassisMass * weightOf(j, k) / weightSum, chassisFriction);
+        car.chassisNodes.push_back(id[{i, j, k}]);
+    };
+    add(1, 0, centreRow);
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < nx; ++i)
+                if (hasNode(i, j, k) && !(i == 1 && j == 0 && k == centreRow))
+                    add(i, j, k);
+    const auto N = [&](int i, int j, int k) { return id.at({i, j, k}); };
+    car.axis = {N(1, 0, centreRow), N(2, 0, centreRow), N(1, 1, centreRow), N(1, 0, centreRow + 1)};
+
+    const float deform = Num(ch, "deformLimit");
+    const float strength = Num(ch, "strength");
+    const float plastic = Num(ch, "plasticCoef");
+    const EdgeKind straight{Num(ch, "spring"), Num(ch, "damping"), deform, strength, plastic, 0};
+    const EdgeKind diagonal{
+        Num(ch, "diagonalSpring"), Num(ch, "diagonalDamping"), deform, strength, plastic, 0};
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < nx; ++i) {
+                if (!hasNode(i, j, k))
+                    continue;
+                // Half of the 26-neighbourhood, so every pair is joined once.
+                for (int dk = -1; dk <= 1; ++dk)
+                    for (int dj = -1; dj <= 1; ++dj)
+                        for (int di = -1; di <= 1; ++di) {
+                            if ((dk * 3 + dj) * 3 + di <= 0 || !hasNode(i + di, j + dj, k + dk))
+                                continue;
+                            const int axes = (di != 0) + (dj != 0) + (dk != 0);
+                            b.AddEdge(N(i, j, k), N(i + di, j + dj, k + dk), axes == 1 ? straight : diagonal);
+                        }
+            }
+
+    // --- Collision surface: every outer face of the lattice, two triangles per quad, wound so that
+    // (v1 - v0) x (v2 - v0) points out of the body.
+    const Vec3 bodyCentre{0, 0.5f * (layerY[0] + layerY[1]), 0};
+    const auto quad = [&](int32_t a, int32_t bb, int32_t c, int32_t d, bool glass) {
+        // a, bb, c, d around the quad; flip both triangles when the winding points inwards.
+        const Vec3 pa = car.nodes[a].p, pb = car.nodes[bb].p, pc = car.nodes[c].p;
+        const Vec3 mid = (pa + pc) * 0.5f;
+        if (Dot(Cross(pb - pa, pc - pa), mid - bodyCentre) < 0)
+            std::swap(bb, d);
+        car.triangles.push_back({a, bb, c});
+        car.triangles.push_back({a, c, d});
+        car.triangleGlass.push_back(glass);
+        car.triangleGlass.push_back(glass);
+    };
+    for (int k = 0; k + 1 < rows; ++k)
+        for (int i = 0; i + 1 < nx; ++i) {
+            quad(N(i, 0, k), N(i + 1, 0, k), N(i + 1, 0, k + 1), N(i, 0, k + 1), false); // floor
+            const bool cabin = k >= roofFirst && k + 1 <= roofLast;
+            if (cabin)
+                quad(N(i, 2, k), N(i + 1, 2, k), N(i + 1, 2, k + 1), N(i, 2, k + 1), false); // roof
+            else
+                quad(N(i, 1, k), N(i + 1, 1, k), N(i + 1, 1, k + 1), N(i, 1, k + 1), false); // bonnet, boot
+        }
+    for (int side : {0, nx - 1})
+        for (int k = 0; k + 1 < rows; ++k) {
+            quad(N(side, 0, k), N(side, 0, k + 1), N(side, 1, k + 1), N(side, 1, k), false);
+            if (k >= roofFirst && k + 1 <= roofLast)
+                quad(N(side, 1, k), N(side, 1, k + 1), N(side, 2, k + 1), N(side, 2, k),
+                     true); // side windows
+        }
+    for (int k : {0, rows - 1})
+        for (int i = 0; i + 1 < nx; ++i)
+            quad(N(i, 0, k), N(i + 1, 0, k), N(i + 1, 1, k), N(i, 1, k), false); // nose and tail
+    for (int k : {roofFirst, roofLast})
+        for (int i = 0; i + 1 < nx; ++i)
+            quad(N(i, 1, k), N(i + 1, 1, k), N(i + 1, 2, k), N(i, 2, k), true); // windscreen, rear window
+
+    // --- Wheels: two hub nodes on the axle and a ring of tread nodes alternating between the two
+    // hub planes. Spokes join every tread node to both hubs (radial, so the ring turns freely about
+    // the axle line), ring edges to the next two tread nodes keep the tyre round.
+    const float radius = Num(wh, "radius");
+    const float innerX = Num(wh, "innerX"), outerX = Num(wh, "outerX");
+    const int treadCount = Int(wh, "treadCount");
+    if (treadCount < 6 || treadCount % 2 != 0)
+        throw std::runtime_error("car parameters: treadCount must be even and at least 6");
+    const float hubMass = Num(wh, "hubMass"), treadMass = Num(wh, "treadMass");
+    const float treadFriction = Num(wh, "treadFriction");
+    const EdgeKind spoke{Num(wh, "spokeSpring"), Num(wh, "spokeDamping"), kUnbreakable, kUnbreakable, 0, 1};
+    const EdgeKind ring{Num(wh, "ringSpring"), Num(wh, "ringDamping"), kUnbreakable, kUnbreakable, 0, 1};
+    const EdgeKind axle{Num(wh, "axleSpring"), Num(wh, "axleDamping"), kUnbreakable, kUnbreakable, 0, 1};
+    const EdgeKind arm{Num(su, "armSpring"), Num(su, "armDamping"), kUnbreakable, kUnbreakable, 0, 1};
+    const EdgeKind rod{
+        Num(su, "steeringSpring"), Num(su, "steeringDamping"), kUnbreakable, kUnbreakable, 0, 1};
+    const float bound = Num(su, "bound");
+    const float shockBound = Num(su, "shockBound");
+    const float wheelRate = Num(su, "wheelRate");
+    const float suspensionDamping = Num(su, "damping");
+
+    // Static load of one corner: the chassis weight shared by the four springs' vertical parts.
+    const float g = 9.8f;
+    const float cornerLoad = chassisMass * g * 0.25f;
+
+    const struct {
+        const char* name;
+        bool front, left;
+    } corners[4] = {{"WheelFL", true, true},
+                    {"WheelFR", true, false},
+                    {"WheelRL", false, true},
+                    {"WheelRR", false, false}};
+    for (int w = 0; w < 4; ++w) {
+        WheelLayout& wl = car.wheels[w];
+        wl.name = corners[w].name;
+        wl.front = corners[w].front;
+        wl.left = corners[w].left;
+        const float sx = wl.left ? -1.0f : 1.0f;
+        const int row = wl.front ? frontRow : rearRow;
+        const float z = rowZ(row);
+        const int sideColumn = wl.left ? 0 : nx - 1;
+        wl.centre = {sx * 0.5f * (innerX + outerX), radius, z};
+
+        const Vec3 inner{sx * innerX, radius, z}, outer{sx * outerX, radius, z};
+        const int32_t innerHub = b.AddNode(inner, hubMass, treadFriction);
+        const int32_t outerHub = b.AddNode(outer, hubMass, treadFriction);
+        wl.hubA = wl.left ? outerHub : innerHub;
+        wl.hubB = wl.left ? innerHub : outerHub;
+        const float xA = car.nodes[wl.hubA].p.x, xB = car.nodes[wl.hubB].p.x;
+        for (int t = 0; t < treadCount; ++t) {
+            const double angle = 2.0 * std::numbers::pi * t / treadCount;
+            const Vec3 p{t % 2 == 0 ? xA : xB, radius + radius * static_cast<float>(std::sin(angle)),
+                         z + radius * static_cast<float>(std::cos(angle))};
+            wl.treads.push_back(b.AddNode(p, treadMass, treadFriction));
+        }
+        b.AddEdge(wl.hubA, wl.hubB, axle);
+        for (int t = 0; t < treadCount; ++t) {
+            b.AddEdge(wl.treads[t], wl.hubA, spoke);
+            b.AddEdge(wl.treads[t], wl.hubB, spoke);
+            b.AddEdge(wl.treads[t], wl.treads[(t + 1) % treadCount], ring);
+            b.AddEdge(wl.treads[t], wl.treads[(t + 2) % treadCount], ring);
+        }
+
+        // Suspension. Arms run nearly level from the hubs to floor nodes ahead of, behind and
+        // inboard of the axle, so they hold the hub in x and z but let it move up and down; a
+        // bounded spring to the belt node above carries the weight. Its precompression makes it
+        // hold the static load at the design ride height instead of sagging into it.
+        const int32_t fore = N(sideColumn, 0, row + 1), aft = N(sideColumn, 0, row - 1);
+        const int32_t inboard = N(1, 0, row), top = N(sideColumn, 1, row);
+        wl.reactionA = fore;
+        wl.reactionB = aft;
+        b.AddEdge(innerHub, fore, arm);
+        b.AddEdge(innerHub, aft, arm);
+        b.AddEdge(innerHub, inboard, arm);
+        if (wl.front) {
+            // The outer hub's only fore-aft link is the steering rod, running back to the floor
+            // node behind the axle: lengthening it swings the outer hub forward about the inner
+            // hub and turns the wheel towards +x (right) on both sides.
+            const int32_t e = b.AddEdge(outerHub, aft, rod);
+            (wl.left ? car.steerLeftEdge : car.steerRightEdge) = e;
+        } else {
+            b.AddEdge(outerHub, fore, arm);
+            b.AddEdge(outerHub, aft, arm);
+        }
+        // Spring stiffness along the edge so that the two hub springs together give the wheel rate
+        // vertically: a spring at angle a from vertical contributes k cos²a.
+        const Vec3 topP = car.nodes[top].p;
+        const float cosInner = (topP.y - inner.y) / Length(topP - inner);
+        const float cosOuter = (topP.y - outer.y) / Length(topP - outer);
+        const float k = wheelRate / (cosInner * cosInner + cosOuter * cosOuter);
+        for (int32_t hub : {innerHub, outerHub}) {
+            const Vec3 hp = car.nodes[hub].p;
+            const float len = Length(topP - hp);
+            const float cosA = (topP.y - hp.y) / len;
+            // Each spring's share of the corner load, along the spring: k cos²a / rate of it.
+            const float verticalShare = cornerLoad * (k * cosA * cosA) / wheelRate;
+            const float axial = verticalShare / cosA;
+            const EdgeKind spring{k, suspensionDamping, kUnbreakable, kUnbreakable, 0, 3, bound, bound};
+            b.AddEdge(hub, top, spring, 1.0f + axial / (k * len));
+        }
+        // Active shock: a bump stop without a spring of its own between the inner hub and the
+        // belt node. It is inert inside its bounds and stiffens sharply past them; the engine's
+        // shock control shifts its rest length by up to 10 %, which moves the travel limits.
+        const EdgeKind stop{0, 0, kUnbreakable, kUnbreakable, 0, 3, shockBound, shockBound};
+        const int32_t shock = b.AddEdge(innerHub, top, stop);
+        car.shocks.push_back({shock, 1});
+    }
+    return car;
+}
+
+json SkeletonToJson(const CarSkeleton& car) {
+    json root;
+    json nodes = json::array();
+    for (const SkNode& n : car.nodes)
+        nodes.push_back({{"X", n.p.x},
+                         {"Y", n.p.y},
+                         {"Z", n.p.z},
+                         {"Mass", n.mass},
+                         {"CanMove", true},
+                         {"Friction", n.friction},
+                         {"NoGround", n.noGround}});
+    json edges = json::array();
+    for (const SkEdge& e : car.edges)
+        edges.push_back({{"Node1", e.node1},
+                         {"Node2", e.node2},
+                         {"Spring", e.spring},
+                         {"Damping", e.damping},
+                         {"DeformLimit", e.deformLimit},
+                         {"DeformLimitExpansion", e.deformExpansion},
+                         {"Strength", e.strength},
+                         {"Stress", 0.0f},
+                         {"PlasticCoef", e.plasticCoef},
+                         {"Shortbound", e.shortBound},
+                         {"Longbound", e.longBound},
+                         {"Precompression", e.precompression},
+                         {"Type", e.type},
+                         {"DestroyGroup", e.destroyGroup},
+                         {"IsMaster", e.isMaster},
+                         {"SbdSpring", 0.0f},
+                         {"SbdDamp", 0.0f}});
+    json shocks = json::array();
+    for (const SkShock& s : car.shocks)
+        shocks.push_back({{"EdgeId", s.edgeId}, {"Side", s.side}});
+    root["Nodes"] = std::move(nodes);
+    root["Edges"] = std::move(edges);
+    root["Shocks"] = std::move(shocks);
+    root["Axis"] = {{"Center", car.axis[0]}, {"X", car.axis[1]}, {"Y", car.axis[2]}, {"Z", car.axis[3]}};
+    return root;
+}
+
+std::vector<std::string> ValidateCar(const CarSkeleton& car) {
+    std::vector<std::string> problems;
+    const auto nodeCount = static_cast<int32_t>(car.nodes.size());
+    const auto edgeCount = static_cast<int32_t>(car.edges.size());
+    const auto nodeOk = [&](int32_t i) { return i >= 0 && i < nodeCount; };
+    for (int32_t i = 0; i < nodeCount; ++i)
+        if (!(car.nodes[i].mass > 0))
+            problems.push_back("node " + std::to_string(i) + ": mass must be positive");
+    for (int32_t i = 0; i < edgeCount; ++i) {
+        const SkEdge& e = car.edges[i];
+        if (!nodeOk(e.node1) || !nodeOk(e.node2)) {
+            problems.push_back("edge " + std::to_string(i) + ": node index out of range");
+            continue;
+        }
+        if (Length(car.nodes[e.node1].p - car.nodes[e.node2].p) < 1e-4f)
+            problems.push_back("edge " + std::to_string(i) + ": zero length");
+    }
+    for (std::size_t i = 0; i < car.shocks.size(); ++i)
+        if (car.shocks[i].edgeId < 0 || car.shocks[i].edgeId >= edgeCount)
+            problems.push_back("shock " + std::to_string(i) + ": edge index out of range");
+    for (int32_t a : car.axis)
+        if (!nodeOk(a))
+            problems.push_back("axis: node index out of range");
+    for (std::size_t i = 0; i < car.triangles.size(); ++i)
+        for (int32_t v : car.triangles[i])
+            if (!nodeOk(v))
+                problems.push_back("triangle " + std::to_string(i) + ": node index out of range");
+    for (const WheelLayout& w : car.wheels) {
+        if (w.treads.empty() || w.treads.size() % 2 != 0)
+            problems.push_back(w.name + ": tread count must be even and non-zero");
+        for (int32_t v : w.treads)
+            if (!nodeOk(v))
+                problems.push_back(w.name + ": tread node out of range");
+        for (int32_t v : {w.hubA, w.hubB, w.reactionA, w.reactionB})
+            if (!nodeOk(v))
+                problems.push_back(w.name + ": hub or reaction node out of range");
+    }
+    for (int32_t e : {car.steerLeftEdge, car.steerRightEdge})
+        if (e < 0 || e >= edgeCount)
+            problems.push_back("steering edge out of range");
+    return problems;
+}
+
+} // namespace NorvikContent
