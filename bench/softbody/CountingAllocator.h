@@ -1,0 +1,10 @@
+// Counts global allocations between Begin and End (any thread), to show a code path never
+// touches the heap.
+#pragma once
+
+namespace BenchAllocations {
+/// Starts counting; returns the count so far.
+long Begin();
+/// Stops counting; returns the count so far.
+long End();
+} // namespace BenchAllocations
