@@ -3,8 +3,11 @@
 // pool alone: task hand-over, wake-ups and the two barriers of every step.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/Application.h"
 #include "app/ThreadPool.h"
@@ -46,5 +49,52 @@ BENCHMARK(BM_EmptyPhysicsJob)
     ->ArgsProduct({{1, 8, 64}, {1, 2, 8}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+} // namespace
+
+namespace {
+
+double ProcessCpuMicroseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// Idle workers must use no processor time between jobs: after a job, the whole process (the
+// main thread sleeps, so this is the workers) is charged for the time the workers keep spinning
+// in the queue's take before they block. Reported as CPU microseconds per 100 ms of idle time.
+void BM_IdleWorkersBetweenJobs(benchmark::State& state) {
+    const int workers = static_cast<int>(state.range(0));
+    App::DisposeThreadPool();
+    setenv("NORVIK_WORKERS", std::to_string(workers).c_str(), 1);
+    App::CreateThreadPool();
+    unsetenv("NORVIK_WORKERS");
+    App::CreateApplication();
+    App::Application* app = App::GetApp();
+    for (int i = 0; i < 8; ++i) {
+        auto object = std::make_shared<Object>();
+        object->AddComponent(std::make_shared<EmptyComponent>());
+        app->RegisterObject(object);
+    }
+    App::StartApplication();
+    app->SyncPhysicsThread();
+    double idleCpu = 0.0;
+    for (auto _ : state) {
+        app->ResumePhysicsThread();
+        app->SyncPhysicsThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let the workers settle
+        const double before = ProcessCpuMicroseconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        idleCpu += ProcessCpuMicroseconds() - before;
+    }
+    state.counters["idle_cpu_us_per_100ms"] = idleCpu / static_cast<double>(state.iterations());
+    App::DisposeApplication();
+}
+
+BENCHMARK(BM_IdleWorkersBetweenJobs)
+    ->ArgName("workers")
+    ->Arg(8)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,17 @@
 #include <iostream>
 
 namespace Utils {
+namespace {
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
 
 void Task::Wait() {
     std::unique_lock lock(doneMutex);
@@ -71,6 +82,7 @@ ThreadPool::~ThreadPool() {
 
 void ThreadPool::RunAndMarkDone(Task& task) {
     task.fn();
+    task.finished.store(true, std::memory_order_release);
     {
         std::lock_guard lock(task.doneMutex);
         task.done = true;
@@ -88,7 +100,10 @@ void ThreadPool::WorkerLoop() {
             }
             continue;
         }
-        RunAndMarkDone(*item);
+        // The thread that queued the task may have run it already while waiting for it.
+        if (item->TryClaim()) {
+            RunAndMarkDone(*item);
+        }
     }
 }
 
@@ -98,29 +113,18 @@ std::shared_ptr<Task> ThreadPool::RunTask(const std::function<void()>& fn) {
     return task;
 }
 
-void ThreadPool::HelpUntilDone(Task& task) {
-    // The waiting thread would otherwise hold its worker idle: with every worker waiting inside a
-    // Parallelize (always the case with one worker) no one would be left to run the queued tasks.
-    // So it runs queued tasks itself until its own is done. When the queue holds nothing, every
-    // task it waits for has already been taken by a thread that runs it to completion (a task
-    // only ever waits for tasks it queued itself), so blocking on the task is then safe.
-    while (!task.IsDone()) {
-        std::shared_ptr<Task> item;
-        if (!queue.try_dequeue(item)) {
-            task.Wait();
+void ThreadPool::WaitForRunningTask(Task& task) {
+    // A step's tasks are short and a frame has 66 barriers, so sleeping and being woken at each
+    // barrier would cost more than the work: poll for a short while first. This happens only
+    // inside a running job; idle workers sleep in the queue's take.
+    constexpr int kPollsBeforeBlocking = 4000;
+    for (int polls = 0; polls < kPollsBeforeBlocking; ++polls) {
+        if (task.finished.load(std::memory_order_acquire)) {
             return;
         }
-        if (!item) {
-            // A wake-up item belongs to a worker that is being stopped: give it back.
-            if (stopping) {
-                queue.enqueue(nullptr);
-                task.Wait();
-                return;
-            }
-            continue;
-        }
-        RunAndMarkDone(*item);
+        CpuRelax();
     }
+    task.Wait();
 }
 
 void ThreadPool::Parallelize(const std::vector<std::function<void()>>& fns) {
@@ -133,8 +137,19 @@ void ThreadPool::Parallelize(const std::vector<std::function<void()>>& fns) {
         tasks.push_back(RunTask(fns[i]));
     }
     fns[0]();
+    // Progress: the calling thread (often itself a worker running the physics job) runs every
+    // one of its tasks that no worker has started, taking them from the back while workers take
+    // from the front. It then waits only for tasks that are running on other threads; those in
+    // turn only wait for tasks running elsewhere, so the waits form a tree and always finish,
+    // whatever the number of workers. Claiming the task itself, rather than a queue entry, also
+    // means a task handed to a worker that is still waking up does not hold up the barrier.
+    for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+        if ((*it)->TryClaim()) {
+            RunAndMarkDone(**it);
+        }
+    }
     for (auto& task : tasks) {
-        HelpUntilDone(*task);
+        WaitForRunningTask(*task);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -31,6 +32,12 @@ public:
     bool done = false; ///< guarded by doneMutex
     std::mutex doneMutex;
     std::condition_variable doneCondition;
+    /// Mirror of done (set just before it) that a waiting thread can poll without the mutex.
+    std::atomic<bool> finished{false};
+    /// Set by the one thread that runs fn: a worker that takes the task from the queue, or the
+    /// thread that queued it and is waiting for it (see ThreadPool::Parallelize).
+    std::atomic<bool> claimed{false};
+    bool TryClaim() { return !claimed.exchange(true, std::memory_order_acq_rel); }
 };
 
 class ThreadPool {
@@ -57,8 +64,8 @@ public:
     /// called from any thread, including a worker running a task.
     std::shared_ptr<Task> RunTask(const std::function<void()>& fn);
     /// Runs every function and returns when all have finished: fns[0] on the calling thread, the
-    /// rest as tasks. While it waits, the calling thread runs queued tasks itself, so a task that
-    /// parallelizes cannot deadlock the pool, even with a single worker.
+    /// rest as tasks. The calling thread then runs each of its own tasks that no worker has
+    /// started yet, so a task that parallelizes cannot deadlock the pool, even with one worker.
     void Parallelize(const std::vector<std::function<void()>>& fns);
 
     int WorkerCount() const { return static_cast<int>(workers.size()); }
@@ -70,8 +77,8 @@ public:
 
 private:
     void WorkerLoop();
-    /// Waits for task, running queued tasks meanwhile.
-    void HelpUntilDone(Task& task);
+    /// Waits for a task that another thread is running: a short poll, then a block.
+    static void WaitForRunningTask(Task& task);
     static void RunAndMarkDone(Task& task);
 };
 
