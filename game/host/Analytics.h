@@ -41,6 +41,7 @@ struct CustomEvent {
         parameters.emplace_back(std::move(key), std::move(value));
         return *this;
     }
+    CustomEvent& Add(std::string key, bool value) { return Add(std::move(key), AnalyticsValue(value)); }
     CustomEvent& Add(std::string key, int value) {
         return Add(std::move(key), AnalyticsValue(std::int64_t{value}));
     }
