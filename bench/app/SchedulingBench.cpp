@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -54,15 +55,22 @@ BENCHMARK(BM_EmptyPhysicsJob)
 
 namespace {
 
-double ProcessCpuMicroseconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+// CPU time charged to the pool's worker threads, microseconds.
+double WorkerCpuMicroseconds() {
+    double total = 0.0;
+    for (auto& worker : App::GetThreadPool()->workers) {
+        clockid_t clock;
+        timespec ts{};
+        if (pthread_getcpuclockid(worker.native_handle(), &clock) == 0 && clock_gettime(clock, &ts) == 0) {
+            total += static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+        }
+    }
+    return total;
 }
 
-// Idle workers must use no processor time between jobs: after a job, the whole process (the
-// main thread sleeps, so this is the workers) is charged for the time the workers keep spinning
-// in the queue's take before they block. Reported as CPU microseconds per 100 ms of idle time.
+// Idle workers must use no processor time between jobs. Reports the CPU time of the worker
+// threads (their own thread clocks) during 100 ms without a job, starting 5 ms after a job ended,
+// and during the first 5 ms (the short spin in the queue's take before a worker blocks).
 void BM_IdleWorkersBetweenJobs(benchmark::State& state) {
     const int workers = static_cast<int>(state.range(0));
     App::DisposeThreadPool();
@@ -78,16 +86,21 @@ void BM_IdleWorkersBetweenJobs(benchmark::State& state) {
     }
     App::StartApplication();
     app->SyncPhysicsThread();
+    double settleCpu = 0.0;
     double idleCpu = 0.0;
     for (auto _ : state) {
         app->ResumePhysicsThread();
         app->SyncPhysicsThread();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let the workers settle
-        const double before = ProcessCpuMicroseconds();
+        const double jobEnd = WorkerCpuMicroseconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const double settled = WorkerCpuMicroseconds();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        idleCpu += ProcessCpuMicroseconds() - before;
+        settleCpu += settled - jobEnd;
+        idleCpu += WorkerCpuMicroseconds() - settled;
     }
-    state.counters["idle_cpu_us_per_100ms"] = idleCpu / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["settle_cpu_us_first_5ms"] = settleCpu / n;
+    state.counters["idle_cpu_us_per_100ms"] = idleCpu / n;
     App::DisposeApplication();
 }
 
