@@ -171,7 +171,7 @@ void SdlInput::HandleEvent(const SDL_Event& event, int windowWidth, int windowHe
         }
         break;
     case SDL_CONTROLLERAXISMOTION:
-        if (event.caxis.which == padId_) {
+        if (pad_ != nullptr && event.caxis.which == padId_) {
             float v = std::max(-1.0f, static_cast<float>(event.caxis.value) / 32767.0f);
             // Thumbsticks rest a little off centre; a small dead zone keeps the car straight.
             if (std::fabs(v) < 0.12f) {
@@ -188,7 +188,7 @@ void SdlInput::HandleEvent(const SDL_Event& event, int windowWidth, int windowHe
         break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        if (event.cbutton.which == padId_) {
+        if (pad_ != nullptr && event.cbutton.which == padId_) {
             bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
             switch (event.cbutton.button) {
             case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
