@@ -1,6 +1,8 @@
 #include "CarFixture.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace VehicleCar {
 namespace {
@@ -152,6 +154,50 @@ Car::Car(const CarOptions& o) : options(o) {
         r.hit_point_out = &cells.hitPoint;
     }
 
+    // Chassis surface: two triangles per lattice cell on each of the six faces, wound so that
+    // their normal points away from the chassis centre.
+    const auto at = [&](int i, int j, int k) {
+        return static_cast<int32_t>((k * o.chassisY + j) * o.chassisX + i);
+    };
+    const auto addQuad = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
+        for (auto tri : {std::array<int32_t, 3>{a, b, c}, std::array<int32_t, 3>{a, c, d}}) {
+            const auto& p0 = skeleton.Nodes[static_cast<size_t>(tri[0])];
+            const auto& p1 = skeleton.Nodes[static_cast<size_t>(tri[1])];
+            const auto& p2 = skeleton.Nodes[static_cast<size_t>(tri[2])];
+            const float ux = p1.X - p0.X, uy = p1.Y - p0.Y, uz = p1.Z - p0.Z;
+            const float vx = p2.X - p0.X, vy = p2.Y - p0.Y, vz = p2.Z - p0.Z;
+            const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            const float cx = (p0.X + p1.X + p2.X) / 3, cy = (p0.Y + p1.Y + p2.Y) / 3 - (kChassisLift + 0.25f),
+                        cz = (p0.Z + p1.Z + p2.Z) / 3;
+            if (nx * cx + ny * cy + nz * cz < 0) {
+                std::swap(tri[1], tri[2]);
+            }
+            triangles.insert(triangles.end(), tri.begin(), tri.end());
+        }
+    };
+    const int X = o.chassisX, Y = o.chassisY, Z = o.chassisZ;
+    for (int j = 0; j + 1 < Y; ++j) {
+        for (int k = 0; k + 1 < Z; ++k) {
+            for (int i : {0, X - 1}) {
+                addQuad(at(i, j, k), at(i, j + 1, k), at(i, j + 1, k + 1), at(i, j, k + 1));
+            }
+        }
+        for (int i = 0; i + 1 < X; ++i) {
+            for (int k : {0, Z - 1}) {
+                addQuad(at(i, j, k), at(i + 1, j, k), at(i + 1, j + 1, k), at(i, j + 1, k));
+            }
+        }
+    }
+    for (int i = 0; i + 1 < X; ++i) {
+        for (int k = 0; k + 1 < Z; ++k) {
+            for (int j : {0, Y - 1}) {
+                addQuad(at(i, j, k), at(i + 1, j, k), at(i + 1, j, k + 1), at(i, j, k + 1));
+            }
+        }
+    }
+    colliderRecord.count = static_cast<int32_t>(triangles.size() / 3);
+    colliderRecord.triangles = triangles.data();
+
     handle = std::make_unique<NorvikFixtures::SkeletonHandle>(skeleton);
     body = std::make_unique<NorvikFixtures::SoftBodyExchange>(handle->get(), NodeCount(), o.origin);
 
@@ -202,6 +248,9 @@ bool Car::AddTo(int32_t id) {
     if (options.steering) {
         list.Add(16, &steeringRecord);
     }
+    if (options.bodyCollider) {
+        list.Add(6, &colliderRecord);
+    }
     NorvikClearLastError();
     SortData(NORVIK_CMD_ADD_OBJECT, list.Data());
     return NorvikGetLastError()[0] == '\0';
@@ -220,6 +269,17 @@ float Car::ForwardSpeed() const {
         dx /= len, dy /= len, dz /= len;
     }
     return dx * body->velocity.x + dy * body->velocity.y + dz * body->velocity.z;
+}
+
+CarOptions BenchCarOptions() {
+    CarOptions o;
+    o.chassisX = 5;
+    o.chassisY = 4;
+    o.chassisZ = 12;
+    o.nodeMass = 3.0f;
+    o.spring = 150000.0f;
+    o.damping = 250.0f;
+    return o;
 }
 
 CarWorld::CarWorld() : terrain(NorvikFixtures::FlatTerrain(0.0f, -250.0f, -250.0f, 500.0f, 33)) {

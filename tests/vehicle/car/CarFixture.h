@@ -28,6 +28,8 @@ struct CarOptions {
     int chassisX = 3, chassisY = 2, chassisZ = 5;
     /// Chassis node mass, kg, and chassis edge spring and damping, N/m and N·s/m.
     float nodeMass = 20.0f, spring = 400000.0f, damping = 1200.0f;
+    /// Send a body collider (type id 6) over the chassis surface, for body-to-body contact.
+    bool bodyCollider = false;
 };
 
 /// Game-side cells of one wheel.
@@ -74,8 +76,14 @@ public:
     std::array<d_differential_data, 2> differentials{};
     d_esc_data escRecord{};
     d_steering_data steeringRecord{};
+    /// Chassis surface triangles (node index triples, wound outwards) and their record.
+    std::vector<int32_t> triangles;
+    d_nodes_collider_comp_data colliderRecord{};
     CarOptions options;
 };
+
+/// The `options` of a car of about 300 nodes (a 5 x 4 x 12 chassis): the benchmark car.
+CarOptions BenchCarOptions();
 
 /// A world with the default material and a flat 500 m terrain centred on the origin.
 class CarWorld {
