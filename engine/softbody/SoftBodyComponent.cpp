@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "app/Application.h"
 #include "app/Constants.h"
@@ -16,6 +17,10 @@ constexpr float BOUND_SPRING = 9000000.0f; // N/m
 constexpr float BOUND_DAMPING = 12000.0f;  // N·s/m
 // Shock travel per step: 0.025 of the rest length per simulated second.
 constexpr float SHOCK_RATE = 0.025f;
+
+// The hit buffer is game-side memory written through the public record type.
+static_assert(sizeof(node_hit_record) == sizeof(norvik_node_hit_record));
+static_assert(offsetof(node_hit_record, material_id) == offsetof(norvik_node_hit_record, material_id));
 
 } // namespace
 
