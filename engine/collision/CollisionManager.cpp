@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "collision/NodesColliderComponent.h"
 #include "collision/StaticColliders.h"
 #include "collision/TerrainComponent.h"
 #include "math/Math.h"
@@ -423,10 +424,25 @@ bool CollisionManager::RayCast(const Ray& ray, float maxDistance, HitData& hit) 
 
 void CollisionManager::AddNodeCollider(NodesColliderComponent* collider) {
     node_colliders.push_back(collider);
+    ++node_collider_generation;
 }
 
 void CollisionManager::RemoveNodeCollider(NodesColliderComponent* collider) {
     std::erase(node_colliders, collider);
+    ++node_collider_generation;
+}
+
+void CollisionManager::FinishBodyContactPhase() {
+    // acq_rel: the last finisher sees every other collider's recorded contacts. The pool's step
+    // barrier orders the writes below before the next step.
+    const size_t finished = body_contact_finished.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (finished < node_colliders.size()) {
+        return;
+    }
+    body_contact_finished.store(0, std::memory_order_relaxed);
+    for (NodesColliderComponent* collider : node_colliders) {
+        collider->ApplyBodyContacts();
+    }
 }
 
 } // namespace NorvikEngine

@@ -7,6 +7,7 @@
 // the main thread while no physics job runs, so the world needs no lock of its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -129,8 +130,16 @@ public:
 
     // --- body colliders (body-to-body contact) ---
     void AddNodeCollider(NodesColliderComponent* collider);
+    /// Removes every occurrence.
     void RemoveNodeCollider(NodesColliderComponent* collider);
+    /// In registration order; unchanged during a physics step.
     const std::vector<NodesColliderComponent*>& GetNodeColliders() const { return node_colliders; }
+    /// Counts every change of the collider list, so a list rebuilt with a new collider at a freed
+    /// address is still seen as changed.
+    uint64_t GetNodeColliderGeneration() const { return node_collider_generation; }
+    /// Called by every registered body collider once it has finished its late update of the step;
+    /// the last one applies every collider's recorded contacts, in registration order.
+    void FinishBodyContactPhase();
 
 private:
     // A deque never moves its elements on push_back, so triangles may keep references.
@@ -141,6 +150,8 @@ private:
     int32_t terrain_count = 0;
     std::vector<std::shared_ptr<TerrainComponent>> terrains;
     std::vector<NodesColliderComponent*> node_colliders;
+    uint64_t node_collider_generation = 0;
+    std::atomic<size_t> body_contact_finished{0};
     std::vector<std::shared_ptr<FStaticBoxCollider>> box_colliders;
     std::vector<std::shared_ptr<FStaticCollider>> static_colliders;
     std::vector<collision_tri_t> triangles;
@@ -150,6 +161,14 @@ private:
 /// by `depth` metres; writes the node's contact outputs when the force is nonzero.
 float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 normal, float dt,
                           const physics_material& material, float depth);
+
+/// What primitiveCollision wrote, for a caller that replays the contact on the real node later.
+struct ContactOutputs {
+    bool written = false;   ///< the contact outputs of the node were written
+    float slipSpeed = 0.0f; ///< tangential slip speed fed to the slip filter, m/s
+};
+float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 normal, float dt,
+                          const physics_material& material, float depth, ContactOutputs* outputs);
 
 /// Bit-level fast exponential: 0 below −15, 1e38 above 88, otherwise within about 6 % of e^x.
 float fexp(float x);

@@ -43,6 +43,11 @@ float StribeckPower(float r) {
 
 float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 normal, float dt,
                           const physics_material& material, float depth) {
+    return primitiveCollision(node, velocity, mass, normal, dt, material, depth, nullptr);
+}
+
+float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 normal, float dt,
+                          const physics_material& material, float depth, ContactOutputs* outputs) {
     if (depth < 0.0f) {
         return float3::ZERO;
     }
@@ -89,6 +94,10 @@ float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 nor
     // Smoothed slip in double so the slow filter does not stall on float rounding.
     node.slip = static_cast<float>(0.995 * static_cast<double>(node.slip) + static_cast<double>(0.005f * s));
     node.material_id = material.id;
+    if (outputs) {
+        outputs->written = true;
+        outputs->slipSpeed = s;
+    }
     return result;
 }
 

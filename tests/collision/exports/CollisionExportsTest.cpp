@@ -50,6 +50,7 @@ RayCastResult Cast(norvik_float3 origin, norvik_float3 direction, float maxDista
 
 TEST(CollisionExports, RayCastReportsBoxIdTriangleMinusOneAndZeroesOnMiss) {
     World world;
+    NorvikClearLastError();
     world.AddDefaultMaterial();
     world.AddBox(Box({5.5f, 1, 5.5f}, {1, 1, 1}), 4242);
     MeshFixture floor(20, 30, 20, 30, 1.0f);

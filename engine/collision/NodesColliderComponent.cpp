@@ -1,0 +1,149 @@
+// Body colliders: construction and marking, per-step bounds, and the late-phase hand-off to the
+// triangle processor and the collision world.
+#include "collision/NodesColliderComponent.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "app/Application.h"
+#include "app/Initializer.h"
+#include "app/Object.h"
+#include "collision/CollisionManager.h"
+#include "softbody/SoftBodyComponent.h"
+
+namespace NorvikEngine {
+
+void NodesColliderComponent::Start() {
+    soft_body = GetComponent<SoftBodyComponent>();
+    processor = std::make_unique<TriangleCollisionProcessor>(this);
+    if (!world) {
+        world = App::GetCollisionManager();
+        world->AddNodeCollider(this);
+    }
+    RecalculateBounds();
+}
+
+void NodesColliderComponent::PhysicsUpdate() {
+    RecalculateBounds();
+    node_cl* nodes = GetBodyNodes();
+    for (int32_t i = 0; i < node_count; ++i) {
+        nodes[i].body_contact = false;
+    }
+}
+
+void NodesColliderComponent::LatePhysicsUpdate() {
+    if (!world) {
+        return;
+    }
+    if (processor && soft_body && processor->CheckCollision(*world)) {
+        processor->CalcCollisions();
+    }
+    world->FinishBodyContactPhase();
+}
+
+void NodesColliderComponent::Destroy() {
+    if (world) {
+        world->RemoveNodeCollider(this);
+        world = nullptr;
+    }
+}
+
+void NodesColliderComponent::RecalculateBounds() {
+    const node_cl* nodes = GetBodyNodes();
+    if (!nodes || node_count == 0) {
+        bounds_min = float3(-0.55f);
+        bounds_max = float3(0.55f);
+        bounds_state = BOUNDS_FINITE;
+        return;
+    }
+    float3 lo = nodes[0].position;
+    float3 hi = lo;
+    for (int32_t i = 1; i < node_count; ++i) {
+        const float3& p = nodes[i].position;
+        lo = float3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = float3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    // The margin lets bodies become candidates a little before their nodes touch.
+    bounds_min = lo - float3(0.05f);
+    bounds_max = hi + float3(0.05f);
+    bounds_state = BOUNDS_FINITE;
+}
+
+node_cl* NodesColliderComponent::GetBodyNodes() const {
+    return soft_body ? soft_body->GetNodes() : nullptr;
+}
+
+void NodesColliderComponent::ApplyBodyContacts() {
+    if (processor) {
+        processor->ApplyContacts();
+    }
+}
+
+void UpdateCollcabContacterNodes(const std::shared_ptr<SoftBodyComponent>& body,
+                                 const std::shared_ptr<NodesColliderComponent>& collider) {
+    node_cl* nodes = body->GetNodes();
+    for (const node_collider_triangle& tri : collider->triangles) {
+        for (const int32_t corner : {tri.a, tri.b, tri.c}) {
+            nodes[corner].on_surface = true;
+            collider->collision_nodes[static_cast<size_t>(corner)].collider_vertex = true;
+        }
+    }
+    int32_t count = 0;
+    for (int32_t i = 0; i < collider->node_count; ++i) {
+        collision_node_s& flags = collider->collision_nodes[static_cast<size_t>(i)];
+        if (flags.collider_vertex) {
+            ++count;
+            flags.contacter = !nodes[i].NoGround;
+        }
+    }
+    collider->collider_vertex_count[0] = count;
+    collider->collider_vertex_count[1] = count;
+}
+
+void init_NodesColliderComponent(std::shared_ptr<Object>& object, void* recordPtr) {
+    if (!recordPtr) {
+        throw std::runtime_error("Body collider: null record");
+    }
+    const auto& record = *static_cast<const d_nodes_collider_comp_data*>(recordPtr);
+    const std::string who = "Body collider of object " + std::to_string(object->id);
+    std::shared_ptr<SoftBodyComponent> body;
+    for (const auto& component : object->components) {
+        if ((body = std::dynamic_pointer_cast<SoftBodyComponent>(component))) {
+            break;
+        }
+    }
+    if (!body) {
+        throw std::runtime_error(who + ": the object has no soft body");
+    }
+    if (record.count < 0) {
+        throw std::runtime_error(who + ": negative triangle count " + std::to_string(record.count));
+    }
+    if (record.count > 0 && !record.triangles) {
+        throw std::runtime_error(who + ": " + std::to_string(record.count) + " triangles but no buffer");
+    }
+    const int32_t nodeCount = body->GetNodeCount();
+    for (int64_t k = 0; k < 3 * static_cast<int64_t>(record.count); ++k) {
+        const int32_t index = record.triangles[k];
+        if (index < 0 || index >= nodeCount) {
+            throw std::runtime_error(who + ": triangle " + std::to_string(k / 3) + " refers to node " +
+                                     std::to_string(index) + " of " + std::to_string(nodeCount));
+        }
+    }
+
+    auto collider = std::make_shared<NodesColliderComponent>();
+    collider->triangle_count = record.count;
+    collider->triangles.resize(static_cast<size_t>(record.count));
+    for (int32_t k = 0; k < record.count; ++k) {
+        collider->triangles[static_cast<size_t>(k)] = {record.triangles[3 * k], record.triangles[3 * k + 1],
+                                                       record.triangles[3 * k + 2]};
+    }
+    collider->node_count = nodeCount;
+    collider->collision_nodes.resize(static_cast<size_t>(nodeCount));
+    UpdateCollcabContacterNodes(body, collider);
+    object->AddComponent(collider);
+}
+
+NORVIK_REGISTER_COMPONENT(TypeId::NodesCollider, init_NodesColliderComponent);
+
+} // namespace NorvikEngine
