@@ -1,0 +1,74 @@
+#include "shell/LevelManager.h"
+
+#include "shell/CameraController.h"
+#include "shell/FpsCounter.h"
+#include "shell/StandardGameLoader.h"
+
+#include "bridge/FObject.h"
+#include "bridge/FWorld.h"
+#include "bridge/SoftBodyComponent.h"
+
+#include "host/Analytics.h"
+#include "host/Input.h"
+#include "host/Scene.h"
+#include "host/Time.h"
+
+namespace NorvikEngine::Shell {
+
+void LevelManager::Awake() {
+    if (playerObject == nullptr)
+        if (auto* body = Host::SceneManager::FindObjectOfType<Bridge::SoftBodyComponent>())
+            playerObject = body->node().GetComponent<Bridge::FObject>();
+    softBody =
+        playerObject ? playerObject->node().GetComponentInChildren<Bridge::SoftBodyComponent>() : nullptr;
+    if (auto* camera = Host::SceneManager::FindObjectOfType<CameraController>()) {
+        camera->body = softBody;
+        camera->isInitialized = true;
+    }
+}
+
+void LevelManager::Start() {
+    startMapTime = lastRestartTime = Host::Time::time();
+    // A track opened directly (the game's start-up, tests) rather than through the loader still
+    // needs its world started; after a load through the loader this finds it running.
+    if (!Bridge::FWorld::IsStarted())
+        StandardGameLoader::StartLoadedLevel();
+}
+
+void LevelManager::Update() {
+    if (Bridge::FWorld::IsStarted() && Host::Input::GetKeyDown(Host::KeyCode::R))
+        Restart();
+}
+
+void LevelManager::Restart() {
+    if (playerObject)
+        playerObject->SetPosition(Bridge::ToFloat3(SpawnPosition),
+                                  Bridge::ToQuaternion(Host::Quaternion::identity()), true);
+    const float now = Host::Time::time();
+    if (Host::OnlineServices::isInitialized()) {
+        Host::AnalyticsService::RecordEvent("ResetCar");
+        Host::AnalyticsService::RecordEvent(Host::CustomEvent("GameplayFPS")
+                                                .Add("MinFPS", FpsCounter::GetMinFPS())
+                                                .Add("MaxFPS", FpsCounter::GetMaxFPS())
+                                                .Add("FPS", FpsCounter::GetAverageFPS()));
+        Host::AnalyticsService::RecordEvent("ResetCar");
+        Host::AnalyticsClient::LogEvent("custom_reset_car", "play_time", now - lastRestartTime);
+        Host::AnalyticsClient::LogEvent("custom_fps_event", "average_fps", FpsCounter::GetAverageFPS());
+        Host::AnalyticsClient::LogEvent("custom_fps_event", "min_fps", FpsCounter::GetMinFPS());
+        Host::AnalyticsClient::LogEvent("custom_fps_event", "max_fps", FpsCounter::GetMaxFPS());
+    }
+    lastRestartTime = now;
+    FpsCounter::ResetTimers();
+}
+
+void LevelManager::LoadGarage() {
+    StandardGameLoader::Unload();
+    if (Host::OnlineServices::isInitialized()) {
+        Host::AnalyticsService::RecordEvent("GoToGarage");
+        Host::AnalyticsClient::LogEvent("custom_go_to_garage");
+        Host::AnalyticsClient::LogEvent("finish_level", "level_key", levelKey);
+        Host::AnalyticsClient::LogEvent("finish_level", "level_time", Host::Time::time() - startMapTime);
+    }
+}
+
+} // namespace NorvikEngine::Shell
