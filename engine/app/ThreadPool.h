@@ -5,6 +5,13 @@
 // queue whose blocking take parks idle workers on a semaphore, so they use no processor time.
 #pragma once
 
+// GCC's thread sanitizer does not model std::atomic_thread_fence and warns (-Wtsan, an error
+// under -Werror) wherever the queue's templates use one, including at instantiation in files
+// that include this header. The queue's fences pair with atomic operations that the sanitizer
+// does see, so the warning is silenced rather than the queue replaced.
+#if defined(__SANITIZE_THREAD__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
 #include <atomic>
