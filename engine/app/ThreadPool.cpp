@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/LastError.h"
+
 namespace Utils {
 namespace {
 
@@ -80,8 +82,15 @@ ThreadPool::~ThreadPool() {
     }
 }
 
+void ThreadPool::RunCaught(const std::function<void()>& fn) {
+    // An exception escaping a worker thread would terminate the host, and one escaping a step
+    // function would leave its barrier waiting for ever; so a failing function keeps its message
+    // as the engine's last error and the pass goes on.
+    NorvikEngine::CallGuarded(fn);
+}
+
 void ThreadPool::RunAndMarkDone(Task& task) {
-    task.fn();
+    RunCaught(task.fn);
     task.finished.store(true, std::memory_order_release);
     {
         std::lock_guard lock(task.doneMutex);
@@ -136,7 +145,7 @@ void ThreadPool::Parallelize(const std::vector<std::function<void()>>& fns) {
     for (size_t i = 1; i < fns.size(); ++i) {
         tasks.push_back(RunTask(fns[i]));
     }
-    fns[0]();
+    RunCaught(fns[0]);
     // Progress: the calling thread (often itself a worker running the physics job) runs every
     // one of its tasks that no worker has started, taking them from the back while workers take
     // from the front. It then waits only for tasks that are running on other threads; those in

@@ -68,7 +68,8 @@ public:
     ThreadPool& operator=(const ThreadPool&) = delete;
 
     /// Queues a copy of fn (waking at most one idle worker) and returns its task at once. May be
-    /// called from any thread, including a worker running a task.
+    /// called from any thread, including a worker running a task. An exception fn throws is kept
+    /// as the engine's last error; the task still counts as done.
     std::shared_ptr<Task> RunTask(const std::function<void()>& fn);
     /// Runs every function and returns when all have finished: fns[0] on the calling thread, the
     /// rest as tasks. The calling thread then runs each of its own tasks that no worker has
@@ -87,6 +88,7 @@ private:
     /// Waits for a task that another thread is running: a short poll, then a block.
     static void WaitForRunningTask(Task& task);
     static void RunAndMarkDone(Task& task);
+    static void RunCaught(const std::function<void()>& fn);
 };
 
 } // namespace Utils

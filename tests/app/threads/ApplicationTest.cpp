@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/Application.h"
 #include "app/CommandDispatcher.h"
+#include "app/LastError.h"
 #include "app/ThreadPool.h"
 #include "collision/CollisionManager.h"
 #include "norvik/norvik_records_collision.h"
@@ -271,6 +273,34 @@ TEST_P(ApplicationTest, RequestsWaitForTheRunningJob) {
     EXPECT_EQ(d->resets, 1);
     // The frame's job, the reset's first phase, then the job the request launched.
     EXPECT_EQ(d->physics, 33 + 1 + 33);
+}
+
+class ThrowingComponent : public Component {
+public:
+    void PhysicsUpdate() override { throw std::runtime_error("step failed"); }
+};
+
+TEST_P(ApplicationTest, AComponentThrowingInAStepNeitherKillsTheWorkersNorStallsTheJob) {
+    NorvikEngine::ClearLastError();
+    std::vector<std::shared_ptr<CountingComponent>> others;
+    for (int i = 0; i < 4; ++i) {
+        auto object = std::make_shared<Object>();
+        object->id = i;
+        if (i == 0 || i == 2) { // the job thread's own object and a queued one
+            object->AddComponent(std::make_shared<ThrowingComponent>());
+        }
+        auto counting = std::make_shared<CountingComponent>();
+        object->AddComponent(counting);
+        others.push_back(counting);
+        app->RegisterObject(object);
+    }
+    App::StartApplication();
+    App::UpdateApplication(0.0165f);
+    EXPECT_STREQ(NorvikEngine::GetLastError(), "step failed");
+    EXPECT_EQ(others[1]->physics, 33);
+    EXPECT_EQ(others[3]->physics, 33);
+    EXPECT_EQ(others[1]->syncs, 1);
+    NorvikEngine::ClearLastError();
 }
 
 TEST_P(ApplicationTest, CreateReplacesTheApplicationWithDefaults) {
