@@ -87,7 +87,7 @@ public:
 
     /// The camera that fills the screen: enabled, active, lowest depth (first found on a tie).
     static Camera* main();
-    /// View-projection for a screen of this aspect ratio (width / height).
+    /// Perspective projection for a screen of this aspect ratio (width / height).
     Matrix4x4 projectionMatrix(float aspect) const;
     Matrix4x4 viewMatrix() const;
     /// Screen pixel (origin top-left) of a world point; z is the distance in front, m (< 0 behind).
