@@ -56,11 +56,12 @@ typedef struct norvik_node_hit_record {
     int32_t material_id;         /**< engine physics material of the contact */
 } norvik_node_hit_record;
 
-/** Broken-edge channel: one edge that broke since the previous frame, as its two node indices;
-    8 bytes. Each frame the engine writes up to broken_capacity of them into broken_out, in the
-    order they broke, and their number into *broken_count_out (0 when none broke). Edges that broke
-    beyond the capacity in one frame are not reported. A broken support edge (type 2, overstretched)
-    is not reported; every other broken edge is, master-group members included. */
+/** Broken-edge channel: one broken edge as its two node indices; 8 bytes. At each frame write the
+    engine publishes every edge that is broken and not yet published, in edge-index order, up to
+    broken_capacity records in broken_out, and their number in *broken_count_out (0 when none).
+    Edges beyond the capacity follow in later frames; each edge is published once until the body
+    is reset. Every way of breaking counts (overload, destroy group, overstretched support edge).
+    A null broken_count_out or broken_out disables the channel. */
 typedef struct norvik_broken_edge_record {
     int32_t node1; /**< index of the edge's first node */
     int32_t node2; /**< index of the edge's second node */
