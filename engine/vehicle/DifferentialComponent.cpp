@@ -124,9 +124,12 @@ void DifferentialComponent::CalculateLocked(float torque) {
     if (!HasWheels()) {
         return;
     }
-    const float vL = leftWheel->treadSpeed;
-    const float vR = rightWheel->treadSpeed;
-    // A wheel more than 5 m/s ahead of the other is spinning free: all torque to the slower one.
+    // A wheel more than 5 m/s ahead of the other in the direction the torque drives is spinning
+    // free: all torque goes to the slower one. Under reverse torque "ahead" means faster backwards;
+    // comparing the raw signed speeds there would feed the free-spinning wheel and run it away.
+    const float sign = torque < 0.0f ? -1.0f : 1.0f;
+    const float vL = sign * leftWheel->treadSpeed;
+    const float vR = sign * rightWheel->treadSpeed;
     float left = torque / 2.0f;
     float right = torque / 2.0f;
     if (vL > vR + 5.0f) {
