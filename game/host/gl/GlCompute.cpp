@@ -29,13 +29,18 @@ GlBufferStorage& SyncToDevice(GraphicsBuffer& buffer) {
         buffer.deviceNewer = false;
         storage = static_cast<GlBufferStorage*>(buffer.device.get());
     }
-    if (!buffer.deviceNewer && storage->uploadedVersion != buffer.cpuVersion()) {
+    // A mesh edited through its own vertex array (not through the buffer) changes only the mesh's
+    // version; either change means the CPU copy is newer.
+    const std::uint64_t meshVersion = buffer.mesh() != nullptr ? buffer.mesh()->version() : 0;
+    if (!buffer.deviceNewer &&
+        (storage->uploadedVersion != buffer.cpuVersion() || storage->uploadedMeshVersion != meshVersion)) {
         std::vector<std::byte> data(bytes);
         if (bytes > 0) {
             buffer.GetData(data.data(), bytes);
             glNamedBufferSubData(storage->Get(), 0, static_cast<GLsizeiptr>(bytes), data.data());
         }
         storage->uploadedVersion = buffer.cpuVersion();
+        storage->uploadedMeshVersion = meshVersion;
     }
     return *storage;
 }

@@ -22,7 +22,8 @@ public:
 
     GLuint Get() const { return buffer_.Get(); }
     std::size_t Bytes() const { return bytes_; }
-    std::uint64_t uploadedVersion = 0; // cpuVersion last copied to the device
+    std::uint64_t uploadedVersion = 0;     // cpuVersion last copied to the device
+    std::uint64_t uploadedMeshVersion = 0; // for a mesh's vertex buffer: the mesh version copied
 
 private:
     Buffer buffer_;

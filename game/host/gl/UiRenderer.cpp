@@ -66,7 +66,10 @@ void UiRenderer::DrawElement(const UIElement& element, int width, int height, fl
     const float rounding = 6.0f * scale;
 
     if (auto* panel = dynamic_cast<const Panel*>(&element)) {
-        draw->AddRectFilled(lo, hi, ToImColor(panel->color), rounding);
+        // A backdrop or bar along a screen edge keeps square corners there.
+        const bool atEdge = r.x <= 0.5f || r.y <= 0.5f || r.x + r.width >= static_cast<float>(width) - 0.5f ||
+                            r.y + r.height >= static_cast<float>(height) - 0.5f;
+        draw->AddRectFilled(lo, hi, ToImColor(panel->color), atEdge ? 0.0f : rounding);
     } else if (auto* image = dynamic_cast<const Image*>(&element)) {
         float fill = image->filled ? std::clamp(image->fillAmount, 0.0f, 1.0f) : 1.0f;
         const float rotation = element.node().localEulerAngles().z;
