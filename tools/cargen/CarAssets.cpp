@@ -170,7 +170,10 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
         json idx = json::array({w.hubA, w.hubB});
         for (int32_t t : w.treads)
             idx.push_back(t);
-        const float radius = car.nodes[w.treads[0]].p.y - car.nodes[w.hubA].p.y;
+        // Tread node 0 lies in hub A's plane, so their distance is the rolling radius.
+        const Vec3 t0 = car.nodes[w.treads[0]].p, h = car.nodes[w.hubA].p;
+        const float radius = std::sqrt((t0.x - h.x) * (t0.x - h.x) + (t0.y - h.y) * (t0.y - h.y) +
+                                       (t0.z - h.z) * (t0.z - h.z));
         float mass = car.nodes[w.hubA].mass + car.nodes[w.hubB].mass;
         for (int32_t t : w.treads)
             mass += car.nodes[t].mass;

@@ -298,27 +298,34 @@ CarSkeleton BuildCarSkeleton(const json& params) {
             b.AddEdge(wl.treads[t], wl.treads[(t + 2) % treadCount], ring);
         }
 
-        // Suspension. Arms run nearly level from the hubs to floor nodes ahead of, behind and
-        // inboard of the axle, so they hold the hub in x and z but let it move up and down; a
-        // bounded spring to the belt node above carries the weight. Its precompression makes it
-        // hold the static load at the design ride height instead of sagging into it.
+        // Suspension: a double-wishbone linkage. The two hubs and a knuckle node above the inner hub
+        // form a rigid upright. Level lower arms join the inner hub to floor nodes ahead of, behind
+        // and inboard of the axle; level upper arms join the knuckle to belt nodes the same way.
+        // The two arm sets form a parallelogram, so the upright moves up and down without camber
+        // change, and because every arm is level at ride height the arms add almost no vertical
+        // stiffness there: a bounded spring to the belt node above carries the weight. Its
+        // precompression makes it hold the static load at the design ride height.
         const int32_t fore = N(sideColumn, 0, row + 1), aft = N(sideColumn, 0, row - 1);
         const int32_t inboard = N(1, 0, row), top = N(sideColumn, 1, row);
+        const int32_t knuckle =
+            b.AddNode({sx * innerX, layerY[1], z}, Num(su, "knuckleMass"), chassisFriction);
         wl.reactionA = fore;
         wl.reactionB = aft;
         b.AddEdge(innerHub, fore, arm);
         b.AddEdge(innerHub, aft, arm);
         b.AddEdge(innerHub, inboard, arm);
-        if (wl.front) {
-            // The outer hub's only fore-aft link is the steering rod, running back to the floor
-            // node behind the axle: lengthening it swings the outer hub forward about the inner
-            // hub and turns the wheel towards +x (right) on both sides.
-            const int32_t e = b.AddEdge(outerHub, aft, rod);
-            (wl.left ? car.steerLeftEdge : car.steerRightEdge) = e;
-        } else {
-            b.AddEdge(outerHub, fore, arm);
-            b.AddEdge(outerHub, aft, arm);
-        }
+        b.AddEdge(knuckle, N(sideColumn, 1, row + 1), arm);
+        b.AddEdge(knuckle, N(sideColumn, 1, row - 1), arm);
+        b.AddEdge(knuckle, N(1, 1, row), arm);
+        b.AddEdge(knuckle, innerHub, axle);
+        b.AddEdge(knuckle, outerHub, axle);
+        // The upright turns about the line through the inner hub and the knuckle (the king pin);
+        // a rod from the outer hub back to the floor node behind the axle fixes that angle. On the
+        // front wheels the rods are the steering edges: lengthening one swings its outer hub
+        // forward and turns the wheel towards +x (right), on both sides.
+        const int32_t link = b.AddEdge(outerHub, aft, rod);
+        if (wl.front)
+            (wl.left ? car.steerLeftEdge : car.steerRightEdge) = link;
         // Spring stiffness along the edge so that the two hub springs together give the wheel rate
         // vertically: a spring at angle a from vertical contributes k cos²a.
         const Vec3 topP = car.nodes[top].p;

@@ -8,7 +8,10 @@
 
 #include "norvik_engine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -167,7 +170,8 @@ struct Car {
                  st.at("steerReturnSpeed").get<float>(),
                  0,
                  &steering};
-        list.Add(16, &steer);
+        if (!std::getenv("DRIVETEST_NO_STEER"))
+            list.Add(16, &steer);
         for (int d = 0; d < 2; ++d) {
             const json& ds = FindComponent(prefab, "DifferentialComponent", d);
             const int first = d == 0 ? 100 : 102; // wheels are FL, FR, RL, RR in prefab order
@@ -187,7 +191,8 @@ struct Car {
                &tc,
                &abs,
                &escSpeed};
-        list.Add(17, &esc);
+        if (!std::getenv("DRIVETEST_NO_ESC"))
+            list.Add(17, &esc);
     }
     ~Car() { FreeSBUFF(skeleton); }
 
@@ -204,6 +209,65 @@ struct Car {
         for (const auto& p : positions)
             m = std::min(m, p.y);
         return m;
+    }
+    /// Nodes before the first hub are the chassis.
+    int ChassisCount() const {
+        int first = nodeCount;
+        for (const auto& w : wheels)
+            first = std::min({first, w->rec.hub_node_a, w->rec.hub_node_b});
+        return first;
+    }
+    /// Heading of the body about world up, degrees (0 = +z).
+    float Heading() const {
+        SB_Axis ax = GetSBAX(skeleton);
+        const norvik_float3 c = positions[ax.Center], z = positions[ax.Z];
+        return std::atan2(z.x - c.x, z.z - c.z) * 57.29578f;
+    }
+    /// Toe of every wheel: the axle's yaw relative to the body's right axis, degrees; and camber.
+    std::string Alignment() const {
+        SB_Axis ax = GetSBAX(skeleton);
+        const norvik_float3 c = positions[ax.Center], x = positions[ax.X];
+        const float bodyYaw = std::atan2(-(x.z - c.z), x.x - c.x);
+        std::string out;
+        for (const auto& w : wheels) {
+            const norvik_float3 a = positions[w->rec.hub_node_a], b = positions[w->rec.hub_node_b];
+            const float yaw = std::atan2(-(b.z - a.z), b.x - a.x) - bodyYaw;
+            const float camber =
+                std::atan2(b.y - a.y, std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z)));
+            char text[48];
+            std::snprintf(text, sizeof text, " %.1f/%.1f", yaw * 57.3f, camber * 57.3f);
+            out += text;
+        }
+        return out;
+    }
+    /// Smallest and largest tread-to-hub-centre distance over all wheels, m.
+    std::pair<float, float> TyreRadii() const {
+        float lo = 1e9f, hi = 0;
+        for (const auto& w : wheels) {
+            const norvik_float3 a = positions[w->rec.hub_node_a], b = positions[w->rec.hub_node_b];
+            const norvik_float3 m{0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z)};
+            for (int32_t t : w->treads) {
+                const norvik_float3 p = positions[t];
+                const float d = Len({p.x - m.x, p.y - m.y, p.z - m.z});
+                lo = std::min(lo, d);
+                hi = std::max(hi, d);
+            }
+        }
+        return {lo, hi};
+    }
+    /// Largest change of a chassis node's distance to the axis Center, compared with the rest
+    /// skeleton, m: the dent.
+    float ShapeChange() const {
+        SB_Axis ax = GetSBAX(skeleton);
+        float maxMove = 0;
+        for (int i = 0; i < ChassisCount(); ++i) {
+            const norvik_float3 r = rest[i], c0 = rest[ax.Center];
+            const norvik_float3 p = positions[i], c = positions[ax.Center];
+            const float d0 = Len({r.x - c0.x, r.y - c0.y, r.z - c0.z});
+            const float d1 = Len({p.x - c.x, p.y - c.y, p.z - c.z});
+            maxMove = std::max(maxMove, std::fabs(d1 - d0));
+        }
+        return maxMove;
     }
     /// Up component of the body's Y axis node relative to Center.
     float Uprightness() const {
@@ -296,10 +360,15 @@ void Accel(Sim& sim, Car& car) {
         sim.Frame();
         topGear = std::max(topGear, car.gear);
         const float kmh = car.Speed() * 3.6f;
-        if (f % Seconds(1.0f) == 0)
+        if (f % Seconds(1.0f) == 0 || (std::getenv("DRIVETEST_VERBOSE") && f < 80))
             std::cout << "  t " << f * kFrame << " s: " << kmh << " km/h, rpm " << car.rpm << ", gear "
-                      << car.gear << ", upright " << car.Uprightness() << ", drift x "
-                      << car.Pos().x - start.x << "\n";
+                      << car.gear << ", clutch " << car.clutchTorque << " N m, wheels "
+                      << car.wheels[0]->speed << " " << car.wheels[1]->speed << " " << car.wheels[2]->speed
+                      << " " << car.wheels[3]->speed << " m/s, upright " << car.Uprightness() << ", drift x "
+                      << car.Pos().x - start.x << ", centre y " << car.Pos().y << ", dent "
+                      << car.ShapeChange() << ", heading " << car.Heading() << ", toe/camber"
+                      << car.Alignment() << ", tyre r " << car.TyreRadii().first << ".."
+                      << car.TyreRadii().second << "\n";
         if (t100 < 0 && kmh >= 100) {
             t100 = f * kFrame;
             break;
@@ -381,19 +450,11 @@ void Crash(Sim& sim, Car& car) {
     const float v0 = car.Speed() * 3.6f;
     for (int f = 0; f < Seconds(3.0f); ++f)
         sim.Frame();
-    // Shape change: distance between the nose and the centre, compared with the rest skeleton.
-    float maxMove = 0;
-    SB_Axis ax = GetSBAX(car.skeleton);
-    for (int i = 0; i < car.nodeCount; ++i) {
-        const norvik_float3 r = car.rest[i], c0 = car.rest[ax.Center];
-        const norvik_float3 p = car.positions[i], c = car.positions[ax.Center];
-        const float d0 = Len({r.x - c0.x, r.y - c0.y, r.z - c0.z});
-        const float d1 = Len({p.x - c.x, p.y - c.y, p.z - c.z});
-        maxMove = std::max(maxMove, std::fabs(d1 - d0));
-    }
+    const float maxMove = car.ShapeChange();
     std::cout << "crash: hit at " << v0 << " km/h, largest change of a node's distance to the centre "
-              << maxMove << " m, speed after " << car.Speed() << " m/s, upright " << car.Uprightness()
-              << ", finite " << car.Finite() << "\n";
+              << maxMove << " m, centre z " << car.Pos().z << " m (wall face at 59.5), velocity z after "
+              << car.velocity.z << " m/s, upright " << car.Uprightness() << ", finite " << car.Finite()
+              << "\n";
     car.brake = 1;
     for (int f = 0; f < Seconds(2.0f); ++f)
         sim.Frame();
