@@ -1,6 +1,10 @@
 #include "shell/DrivingHud.h"
 
+#include "shell/CameraUIControl.h"
+
 #include "bridge/CarInputs.h"
+
+#include "visuals/CarInputController.h"
 
 #include "host/Scene.h"
 
@@ -29,6 +33,114 @@ std::string DrivingHud::FormatGear(std::int32_t gear) {
     if (gear == 0)
         return "N";
     return std::to_string(gear);
+}
+
+namespace {
+using Host::Vector2;
+
+/// A widget on a new, still inactive child node (it wakes once its settings are in place).
+template <class T>
+T* AddWidget(Host::Node& parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size) {
+    Host::Node* n = parent.CreateChild(name);
+    n->SetActive(false);
+    T* w = n->AddComponent<T>();
+    w->rect.anchorMin = w->rect.anchorMax = w->rect.pivot = anchor;
+    w->rect.anchoredPosition = position;
+    w->rect.sizeDelta = size;
+    return w;
+}
+
+Host::Text* AddText(Host::Node& parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size,
+                    float fontSize, Host::Text::Alignment alignment) {
+    auto* t = AddWidget<Host::Text>(parent, name, anchor, position, size);
+    t->fontSize = fontSize;
+    t->alignment = alignment;
+    return t;
+}
+
+/// A backdrop image filling its parent widget, drawn over the parent but not hit by the pointer.
+Host::Image* AddFill(Host::Node& parent, Host::Color color) {
+    auto* img = AddWidget<Host::Image>(parent, "Background", {0.0f, 0.0f}, {}, {});
+    img->rect.anchorMax = {1.0f, 1.0f};
+    img->raycastTarget = false;
+    img->color = color;
+    return img;
+}
+
+Visuals::MobileInputButton* AddPedal(Host::Node& parent, const char* name, const char* label, Vector2 anchor,
+                                     Vector2 position) {
+    auto* b = AddWidget<Visuals::MobileInputButton>(parent, name, anchor, position, {150.0f, 150.0f});
+    b->label = label;
+    b->normalColor = {1.0f, 1.0f, 1.0f, 0.35f};
+    b->pressedColor = {1.0f, 1.0f, 1.0f, 0.7f};
+    b->node().SetActive(true);
+    return b;
+}
+} // namespace
+
+void DrivingHud::Awake() {
+    if (buildMissingWidgets)
+        BuildWidgets();
+}
+
+void DrivingHud::BuildWidgets() {
+    Host::Node& root = node();
+    if (!root.GetComponentInParent<Host::Canvas>())
+        root.AddComponent<Host::Canvas>();
+    const auto left = Host::Text::Alignment::Left;
+    if (!speedText)
+        speedText = AddText(root, "Speed", {0.0f, 0.0f}, {24.0f, 16.0f}, {320.0f, 60.0f}, 48.0f, left);
+    if (!rpmText)
+        rpmText = AddText(root, "Rpm", {0.0f, 0.0f}, {24.0f, 76.0f}, {320.0f, 40.0f}, 28.0f, left);
+    if (!gearText)
+        gearText = AddText(root, "Gear", {0.0f, 0.0f}, {24.0f, 116.0f}, {320.0f, 50.0f}, 40.0f, left);
+    for (const char* name : {"Speed", "Rpm", "Gear"})
+        if (Host::Node* made = root.Find(name); made && !made->activeSelf())
+            made->SetActive(true);
+
+    if (!touchControls) {
+        touchControls = root.CreateChild("TouchControls");
+        auto* throttle = AddPedal(*touchControls, "Throttle", "GAS", {1.0f, 1.0f}, {-30.0f, -30.0f});
+        auto* brake = AddPedal(*touchControls, "Brake", "BRAKE", {1.0f, 1.0f}, {-200.0f, -30.0f});
+        auto* steerLeft = AddPedal(*touchControls, "SteerLeft", "<", {0.0f, 1.0f}, {30.0f, -30.0f});
+        auto* steerRight = AddPedal(*touchControls, "SteerRight", ">", {0.0f, 1.0f}, {200.0f, -30.0f});
+        if (auto* input = Host::SceneManager::FindObjectOfType<Visuals::CarInputController>(true)) {
+            if (!input->_throttleInput)
+                input->_throttleInput = throttle;
+            if (!input->_brakeInput)
+                input->_brakeInput = brake;
+            if (!input->_steeringLeftInput)
+                input->_steeringLeftInput = steerLeft;
+            if (!input->_steerinRightInput)
+                input->_steerinRightInput = steerRight;
+        }
+    }
+
+    if (!Host::SceneManager::FindObjectOfType<CameraUIControl>(true)) {
+        Host::Node* cameraUi = root.CreateChild("CameraControls");
+        cameraUi->SetActive(false);
+        auto* area = AddWidget<CameraAreaUIControl>(*cameraUi, "DragArea", {0.5f, 0.5f}, {0.0f, -40.0f},
+                                                    {900.0f, 420.0f});
+        auto* control = cameraUi->AddComponent<CameraUIControl>();
+        const char* labels[] = {"CHASE", "ORBIT"};
+        for (int i = 0; i < 2; ++i) {
+            auto* b = AddWidget<CameraUIButton>(*cameraUi, labels[i], {1.0f, 0.0f},
+                                                {-20.0f - 120.0f * static_cast<float>(1 - i), 20.0f},
+                                                {110.0f, 50.0f});
+            b->background = AddFill(b->node(), b->normalBackgroundColor);
+            Host::Text* label = AddText(b->node(), "Label", {0.5f, 0.5f}, {}, {110.0f, 50.0f}, 22.0f,
+                                        Host::Text::Alignment::Center);
+            label->text = labels[i];
+            b->icon = nullptr;
+            b->background->node().SetActive(true);
+            label->node().SetActive(true);
+            b->node().SetActive(true);
+            control->buttons.push_back(b);
+        }
+        area->node().SetActive(true);
+        control->dragArea = area;
+        cameraUi->SetActive(true); // wakes the control: it wires the buttons and selects chase mode
+    }
 }
 
 void DrivingHud::Start() {

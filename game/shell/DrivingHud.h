@@ -1,5 +1,11 @@
 // The driving HUD: speed (km/h), engine speed (rpm) and gear as text, read from CarStatistics
-// every frame, and the panel of the four on-screen driving buttons, shown only on touch devices.
+// every frame, the four on-screen driving buttons (shown only on touch devices) and the camera's
+// mode buttons and drag area.
+//
+// A track scene may author these widgets and reference them; whatever is left empty the HUD builds
+// itself when it wakes, on a canvas below its own node: the three texts top left, throttle and
+// brake bottom right, steer left and right bottom left (wired into the scene's car input when its
+// buttons are unset), and the camera controls top right when the scene has no CameraUIControl.
 #pragma once
 
 #include "host/Node.h"
@@ -16,6 +22,7 @@ public:
     Host::Text* rpmText = nullptr;
     Host::Text* gearText = nullptr;
     Host::Node* touchControls = nullptr; ///< throttle, brake, left and right buttons
+    bool buildMissingWidgets = true;
 
     /// Body speed in m/s as whole km/h, at least three digits ("007").
     static std::string FormatSpeed(float metresPerSecond);
@@ -24,8 +31,12 @@ public:
     static std::string FormatGear(std::int32_t gear);
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
+
+private:
+    void BuildWidgets();
 };
 
 } // namespace NorvikEngine::Shell

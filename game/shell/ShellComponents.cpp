@@ -94,6 +94,7 @@ NORVIK_HOST_COMPONENT(DrivingHud, "DrivingHud", [](DrivingHud& h, const Settings
     r.ReadComponent("rpmText", h.rpmText);
     r.ReadComponent("gearText", h.gearText);
     r.ReadNode("touchControls", h.touchControls);
+    r.Read("buildMissingWidgets", h.buildMissingWidgets);
 });
 
 } // namespace NorvikEngine::Shell
