@@ -3,8 +3,12 @@
 //
 //   norvik_game [--headless] [--scene N] [--frames N] [--input script.json] [--telemetry out.csv|-]
 //               [--frame-time S] [--data-dir DIR] [--assets DIR] [--width W] [--height H]
-//               [--screenshot out.png] [--screenshot-frame N]
+//               [--screenshot out.png] [--screenshot-frame N] [--demo]
+// With no --scene it opens the default track (build index 1); --demo runs the headless demo drive.
 #include "host/HostApp.h"
+#ifdef NORVIK_SHELL
+#include "shell/DemoDrive.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +23,16 @@ void PrintUsage(std::FILE* to) {
     std::fputs(
         "usage: norvik_game [--headless] [--scene N] [--frames N] [--input FILE] [--telemetry FILE|-]\n"
         "                   [--frame-time S] [--data-dir DIR] [--assets DIR] [--width W] [--height H]\n"
-        "                   [--screenshot FILE] [--screenshot-frame N]\n"
+        "                   [--screenshot FILE] [--screenshot-frame N] [--demo]\n"
         "  --headless        no window, GPU or sound device\n"
-        "  --scene N         build index of the first scene (0 = menu)\n"
+        "  --scene N         build index of the first scene (0 = menu, default 1: the first track)\n"
         "  --frames N        frames to run (headless default 600)\n"
         "  --input FILE      scripted input timeline (JSON)\n"
         "  --telemetry FILE  per-frame CSV ('-' for standard output)\n"
         "  --frame-time S    seconds of real time per headless frame (default 1/60)\n"
         "  --data-dir DIR    user data folder (preferences, analytics); also NORVIK_DATA_DIR\n"
-        "  --assets DIR      assets folder; also NORVIK_ASSETS_DIR\n",
+        "  --assets DIR      assets folder; also NORVIK_ASSETS_DIR\n"
+        "  --demo            headless demo drive printing speed, rpm and gear\n",
         to);
 }
 
@@ -61,7 +66,9 @@ bool ParseFloat(std::string_view text, float& out) {
 
 int main(int argc, char** argv) {
     RunOptions options;
+    options.sceneIndex = 1; // the default track
     bool framesGiven = false;
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -107,6 +114,8 @@ int main(int argc, char** argv) {
             options.screenshotPath = value("--screenshot");
         else if (a == "--screenshot-frame")
             intValue("--screenshot-frame", options.screenshotFrame, 0);
+        else if (a == "--demo")
+            demo = true;
         else if (a == "--help" || a == "-h") {
             PrintUsage(stdout);
             return 0;
@@ -117,6 +126,18 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef NORVIK_SHELL
+    if (demo) {
+        if (!framesGiven)
+            options.frames = -1; // the whole script
+        return NorvikEngine::Shell::RunDemoDrive(options);
+    }
+#else
+    if (demo) {
+        std::fputs("error: this build has no game shell for the demo drive\n", stderr);
+        return 2;
+    }
+#endif
     if (!options.headless) {
         if (auto runner = NorvikEngine::Host::GetWindowedRunner())
             return runner(options);
