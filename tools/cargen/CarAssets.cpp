@@ -111,7 +111,8 @@ json Component(const std::string& type, json settings = json::object()) {
     return c;
 }
 
-json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& paintMaterial) {
+json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& paintMaterial,
+               bool deformMeshes) {
     const json& engine = spec.at("engine");
     const json& brakes = spec.at("brakes");
     const json& steer = spec.at("steering");
@@ -198,28 +199,33 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
 
     // Render meshes follow the lattice: the shell binds to chassis nodes, each tyre to its own
     // wheel's nodes (tyre node names contain "tire" so they keep their own deformation).
+    // Without deformation the meshes ride rigidly on the body frame node "ORIGIN_POINT", which the
+    // soft-body adapter keeps on the axis nodes (the meshes are authored in the skeleton frame).
+    const auto part = [&](const std::string& mesh, json materials, const json& verts, Vec3 offset) {
+        json comps = json::array({Component("MeshFilter", {{"mesh", mesh}}),
+                                  Component("MeshRenderer", {{"materials", std::move(materials)}})});
+        if (deformMeshes)
+            comps.push_back(
+                Component("MeshComponent", {{"active", true}, {"Offset", Vec(offset)}, {"verts", verts}}));
+        return comps;
+    };
     json visuals = json::array();
     visuals.push_back(
         {{"name", "Body"},
-         {"components", json::array({Component("MeshFilter", {{"mesh", "car_body"}}),
-                                     Component("MeshRenderer", {{"materials", {paintMaterial, "car_glass"}}}),
-                                     Component("MeshComponent", {{"active", true},
-                                                                 {"Offset", {0.0f, 0.0f, 0.0f}},
-                                                                 {"verts", car.chassisNodes}})})}});
+         {"components", part("car_body", {paintMaterial, "car_glass"}, car.chassisNodes, Vec3{})}});
     for (const WheelLayout& w : car.wheels) {
         json verts = json::array({w.hubA, w.hubB});
         for (int32_t t : w.treads)
             verts.push_back(t);
-        visuals.push_back(
-            {{"name", "tire_" + w.name.substr(5)},
-             {"position", Vec(w.centre)},
-             {"components",
-              json::array({Component("MeshFilter", {{"mesh", "car_tire"}}),
-                           Component("MeshRenderer", {{"materials", {"car_tire", "car_rim"}}}),
-                           Component("MeshComponent",
-                                     {{"active", true}, {"Offset", Vec(w.centre)}, {"verts", verts}})})}});
+        visuals.push_back({{"name", "tire_" + w.name.substr(5)},
+                           {"position", Vec(w.centre)},
+                           {"components", part("car_tire", {"car_tire", "car_rim"}, verts, w.centre)}});
     }
-    children.push_back({{"name", "Visuals"}, {"children", visuals}});
+    if (deformMeshes)
+        children.push_back({{"name", "Visuals"}, {"children", visuals}});
+    else
+        children.push_back(
+            {{"name", "ORIGIN_POINT"}, {"children", {{{"name", "Visuals"}, {"children", visuals}}}}});
     children.push_back({{"name", "EngineSound"},
                         {"components", json::array({Component("AudioSource", {{"clip", "engine_loop"},
                                                                               {"loop", true},
@@ -262,7 +268,8 @@ std::vector<std::string> GenerateCars(const std::filesystem::path& paramsPath,
         const std::string id = spec.at("id").get<std::string>();
         const std::string paint = "car_" + id + "_paint";
         out.WriteJson("materials/" + paint + ".json", {{"color", spec.at("colour")}, {"shading", "lit"}});
-        out.WriteJson("prefabs/car_" + id + ".json", CarPrefab(car, spec, paint));
+        out.WriteJson("prefabs/car_" + id + ".json",
+                      CarPrefab(car, spec, paint, params.value("deformMeshes", false)));
         list.push_back({{"index", index++},
                         {"id", id},
                         {"name", spec.at("name")},

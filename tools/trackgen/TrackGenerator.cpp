@@ -117,13 +117,14 @@ json CommonNodes(const std::string& key, json materials, float sx, float sy, flo
                                                             {"levelKey", key}})})));
     json camera = Node("Main Camera", V3(sx, sy + 2.5f, sz - 6.0f),
                        json::array({Comp("Camera", {{"fieldOfView", 60.0f}, {"farClipPlane", 1500.0f}}),
-                                    Comp("AudioListener"), Comp("CameraController", {{"target", "Car"}})}));
+                                    Comp("AudioListener"), Comp("CameraController")}));
     nodes.push_back(camera);
     json sun = Node("Sun", V3(0, 50, 0), json::array({Comp("Light", {{"intensity", 1.1f}})}));
     sun["rotation"] = {{"euler", V3(50, -30, 0)}};
     nodes.push_back(sun);
     nodes.push_back(Node("LoadingScreen", V3(0, 0, 0), json::array({Comp("LoadingScreen")})));
-    nodes.push_back(Node("HUD", V3(0, 0, 0), json::array({Comp("DrivingHud")})));
+    nodes.push_back(
+        Node("HUD", V3(0, 0, 0), json::array({Comp("DrivingHud", {{"buildMissingWidgets", true}})})));
     return nodes;
 }
 
