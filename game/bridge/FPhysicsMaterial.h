@@ -2,6 +2,7 @@
 // world's material list, which the world sends once, before any collider or terrain.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace NorvikEngine::Bridge {
@@ -12,6 +13,7 @@ struct FPhysicsMaterial {
     float sVelocity = 6.0f;        ///< Stribeck slip speed, m/s
     float Adhesion = 3.0f;         ///< sticking speed, m/s
     float FluidFriction = 0.01f;   ///< viscous coefficient, per m/s of slip
+    std::string name;              ///< how mesh colliders in scene files refer to it
 };
 
 /// One 20-byte entry of the add-materials command: the five coefficients in engine order.

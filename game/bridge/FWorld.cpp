@@ -60,6 +60,16 @@ std::int32_t FWorld::GetPhysicsMaterialId(const FPhysicsMaterial* material) {
     return it == list.end() ? 0 : static_cast<std::int32_t>(it - list.begin());
 }
 
+const FPhysicsMaterial* FWorld::FindPhysicsMaterial(std::string_view name) {
+    FWorld* world = instance();
+    if (world == nullptr || name.empty())
+        return nullptr;
+    for (const FPhysicsMaterial* m : world->physicsMaterials)
+        if (m != nullptr && m->name == name)
+            return m;
+    return nullptr;
+}
+
 void FWorld::StartWorld() {
     if (!IsStarted())
         if (FWorld* world = instance())

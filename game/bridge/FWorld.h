@@ -14,6 +14,8 @@
 #include "norvik_engine.h"
 
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace NorvikEngine::Bridge {
@@ -22,6 +24,8 @@ class FWorld : public BridgeBehaviour {
 public:
     /// Authored materials; the list order fixes each material's engine index.
     std::vector<const FPhysicsMaterial*> physicsMaterials;
+    /// Materials authored inline in the world's scene settings (physicsMaterials points at them).
+    std::vector<std::unique_ptr<FPhysicsMaterial>> ownedMaterials;
     std::vector<FObject*> _objects;                 ///< registration order
     std::vector<FStaticCollider*> _staticColliders; ///< registration order
     bool isTerminating = false;
@@ -50,6 +54,8 @@ public:
     static void RegisterCollider(FStaticCollider* fCollider);
     static void RemoveCollider(FStaticCollider* fCollider);
     static std::int32_t GetPhysicsMaterialId(const FPhysicsMaterial* material);
+    /// The material of the current world's list with this name; null when there is none.
+    static const FPhysicsMaterial* FindPhysicsMaterial(std::string_view name);
     static void StartWorld();
     static float GetTimeScale() { return currentTimeScale; }
     static void SetTimeScale(float timeScale);

@@ -1,7 +1,6 @@
 #include "bridge/SoftBodyComponent.h"
 
-#include <fstream>
-#include <iterator>
+#include "host/Resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +12,7 @@ namespace {
 std::vector<std::uint8_t> LoadSkeletonBytes() {
     if (SoftBodyComponent::skeletonSource)
         return SoftBodyComponent::skeletonSource();
-    // Named byte assets live in the resources folder of the game's assets.
-    std::string path = Host::Application::dataPath() + "/resources/" + SoftBodyComponent::kSkeletonResource;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return Host::Resources::LoadBytes(SoftBodyComponent::kSkeletonResource);
 }
 } // namespace
 

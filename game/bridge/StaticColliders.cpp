@@ -30,7 +30,8 @@ FStaticCollider::Action FStaticMeshCollider::OnConstruct(NativeCollection& data)
     record.scale = ToFloat3(node().lossyScale());
     record.position = ToFloat3(node().position());
     record.orientation = ToQuaternion(node().rotation());
-    record.material = FWorld::GetPhysicsMaterialId(_material);
+    const FPhysicsMaterial* material = _material ? _material : FWorld::FindPhysicsMaterial(materialName);
+    record.material = FWorld::GetPhysicsMaterialId(material);
     record.vertCount = static_cast<std::int32_t>(vertices->size());
     record.vertBuffer = vertices->data();
     record.trgCount = static_cast<std::int32_t>(indices->size());

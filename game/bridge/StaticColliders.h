@@ -9,6 +9,7 @@
 #include "host/Mesh.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace NorvikEngine::Bridge {
@@ -37,6 +38,8 @@ class FStaticMeshCollider : public FStaticCollider {
 public:
     std::shared_ptr<Host::Mesh> _mesh;
     const FPhysicsMaterial* _material = nullptr; ///< may be empty
+    /// Scene files name the material of the world's list; resolved when the record is built.
+    std::string materialName;
 
     const std::shared_ptr<Host::Mesh>& sharedMesh() const { return _mesh; }
     void SetSharedMesh(std::shared_ptr<Host::Mesh> mesh) { _mesh = std::move(mesh); }

@@ -3,6 +3,7 @@
 #include "bridge/CarInputs.h"
 
 #include "host/Input.h"
+#include "host/Preferences.h"
 #include "host/Scene.h"
 #include "host/Time.h"
 
@@ -21,7 +22,7 @@ void MobileInputButton::OnPointerUp(const Host::PointerEventData& e) {
 }
 
 void CarInputController::Start() {
-    settingsSteeringSens = readPreference ? readPreference(kSensitivityKey, 0.5f) : 0.5f;
+    settingsSteeringSens = Host::Preferences::GetFloat(kSensitivityKey, 0.5f);
 }
 
 void CarInputController::Update() {

@@ -7,8 +7,6 @@
 
 #include "host/UI.h"
 
-#include <functional>
-
 namespace NorvikEngine::Visuals {
 
 class MobileInputButton : public Host::Button {
@@ -34,9 +32,6 @@ public:
     MobileInputButton* _steerinRightInput = nullptr;
     float steeringTarget = 0.0f;       ///< -1, 0 or 1
     float settingsSteeringSens = 1.0f; ///< the stored preference once the scene starts
-
-    /// Reads a stored float preference (key, default); set by the game's preference store.
-    static inline std::function<float(const char*, float)> readPreference;
 
 protected:
     void Start() override;

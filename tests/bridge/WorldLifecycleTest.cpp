@@ -81,7 +81,7 @@ protected:
 
     RecordingEngine engine;
     std::vector<std::string> log;
-    FPhysicsMaterial asphalt, grass{2.0f, 1.0f, 5.0f, 4.0f, 0.5f};
+    FPhysicsMaterial asphalt, grass{2.0f, 1.0f, 5.0f, 4.0f, 0.5f, "grass"};
 };
 
 TEST_F(WorldLifecycle, CreationMakesApplicationAndSendsMaterialsInListOrder) {
@@ -182,6 +182,7 @@ TEST_F(WorldLifecycle, RequestsCarryTheObjectIdInShortLivedRecords) {
     a.object.Create({&a.component});
     world->StartLevel();
     engine.calls.clear();
+    log.clear();
 
     a.object.ResetObject();
     a.object.SetPosition({1, 2, 3}, {0, 0, 0, 1}, true);

@@ -1,0 +1,48 @@
+// Registers the car-input components with the host's component registry under their class names,
+// so that scene and prefab files place them with their authored settings.
+#include "visuals/CarInputController.h"
+
+#include "host/ComponentRegistry.h"
+
+namespace NorvikEngine::Visuals {
+
+using Host::SettingsReader;
+
+namespace {
+void ReadLayout(Host::UIElement& e, const SettingsReader& r) {
+    r.Read("anchorMin", e.rect.anchorMin);
+    r.Read("anchorMax", e.rect.anchorMax);
+    r.Read("pivot", e.rect.pivot);
+    r.Read("anchoredPosition", e.rect.anchoredPosition);
+    r.Read("sizeDelta", e.rect.sizeDelta);
+    r.Read("raycastTarget", e.raycastTarget);
+}
+} // namespace
+
+} // namespace NorvikEngine::Visuals
+
+/// Kept by the linker in every program that links the library (see CMakeLists.txt).
+extern "C" void NorvikVisualsRegisterCarInput() {
+    using namespace NorvikEngine::Visuals;
+    using NorvikEngine::Host::ComponentRegistry;
+    ComponentRegistry::Register<MobileInputButton>("MobileInputButton",
+                                                   [](MobileInputButton& b, const SettingsReader& r) {
+                                                       ReadLayout(b, r);
+                                                       r.Read("interactable", b.interactable);
+                                                       r.Read("label", b.label);
+                                                       r.Read("normalColor", b.normalColor);
+                                                       r.Read("pressedColor", b.pressedColor);
+                                                   });
+    ComponentRegistry::Register<CarInputController>(
+        "CarInputController", [](CarInputController& c, const SettingsReader& r) {
+            r.Read("SteerInputSpeed", c.SteerInputSpeed);
+            r.ReadComponent("throttleInput", c._throttleInput);
+            r.ReadComponent("brakeInput", c._brakeInput);
+            r.ReadComponent("steeringLeftInput", c._steeringLeftInput);
+            r.ReadComponent("steeringRightInput", c._steerinRightInput);
+        });
+}
+
+namespace {
+const bool kRegistered = (NorvikVisualsRegisterCarInput(), true);
+} // namespace
