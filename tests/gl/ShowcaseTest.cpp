@@ -9,6 +9,7 @@
 #include "host/gl/WindowedApp.h"
 
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,90 @@ TEST_F(ShowcaseTest, CullsMeshesOutsideTheView) {
     EXPECT_FALSE(behind->GetComponent<MeshRenderer>()->isVisible);
     EXPECT_EQ(app_->sceneRenderer().drawnMeshes(), 1);
     EXPECT_EQ(app_->sceneRenderer().culledMeshes(), 1);
+}
+
+} // namespace
+} // namespace NorvikEngine::Host::Gl
+
+namespace NorvikEngine::Host::Gl {
+namespace {
+
+// Draws one debug line per frame, as the soft-body debug view does.
+class LineSource : public Behaviour {
+protected:
+    void Update() override {
+        DebugDraw::DrawLine({-6.0f, -1.0f, 10.0f}, {6.0f, -1.0f, 10.0f}, Color(1, 0, 1, 1));
+    }
+};
+
+// Debug lines appear only while debug drawing is on; particles are drawn as sprites at their
+// positions.
+TEST_F(ShowcaseTest, DrawsDebugLinesBehindTheToggleAndParticles) {
+    SceneManager::CreateEmptyScene("overlay");
+    Scene& scene = *SceneManager::GetActiveScene();
+    scene.CreateNode("Camera")->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);
+    scene.CreateNode("Lines")->AddComponent<LineSource>();
+    Node* sparks = scene.CreateNode("Sparks");
+    sparks->SetPosition({0.0f, 1.5f, 10.0f});
+    auto* ps = sparks->AddComponent<ParticleSystem>();
+    ps->rateOverTime = 0.0f;
+    ps->startSpeed = 0.0f;
+    ps->startSize = 1.5f;
+    ps->startLifetime = 100.0f;
+    ps->startColor = Color(0, 1, 0, 1);
+    ps->Emit(1);
+
+    auto capture = [&] {
+        app_->RequestCapture();
+        app_->Frame(1.0f / 60.0f);
+        return app_->LastCapture();
+    };
+    auto at = [&](const Image& image, Vector3 world) { return ProjectedPixel(image, world); };
+
+    DebugDraw::SetEnabled(false);
+    const Image off = capture();
+    EXPECT_LT(Distance(at(off, {0.0f, -1.0f, 10.0f}), {0, 0, 0}), 10) << "no line while debug drawing is off";
+    const Rgb spark = at(off, {0.0f, 1.5f, 10.0f});
+    EXPECT_GT(spark.g, 100);
+    EXPECT_LT(spark.r + spark.b, 40);
+
+    DebugDraw::SetEnabled(true);
+    const Image on = capture();
+    const Rgb line = at(on, {0.0f, -1.0f, 10.0f});
+    EXPECT_GT(line.r, 200);
+    EXPECT_GT(line.b, 200);
+    EXPECT_LT(line.g, 40);
+    DebugDraw::SetEnabled(false);
+}
+
+TEST(WindowedAppOptions, WritesTheScreenshotAfterTheGivenFrame) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "norvik_gl_option";
+    std::filesystem::remove_all(dir);
+    RunOptions options;
+    options.dataFolder = dir.string();
+    options.assetsFolder = "assets";
+    options.width = 320;
+    options.height = 200;
+    options.screenshotPath = (dir / "shot.png").string();
+    options.screenshotFrame = 3;
+    options.frames = 5;
+    WindowedApp app(options, true);
+    SceneManager::CreateEmptyScene("empty");
+    int frames = 0;
+    while (app.Frame(1.0f / 60.0f)) {
+        ++frames;
+        if (frames == 2) {
+            EXPECT_FALSE(std::filesystem::exists(options.screenshotPath)) << "written too early";
+        }
+    }
+    EXPECT_EQ(app.frames(), 5);
+    ASSERT_TRUE(std::filesystem::exists(options.screenshotPath));
+    int w = 0;
+    int h = 0;
+    int n = 0;
+    ASSERT_EQ(stbi_info(options.screenshotPath.c_str(), &w, &h, &n), 1);
+    EXPECT_EQ(w, app.window().DrawableWidth());
+    EXPECT_EQ(h, app.window().DrawableHeight());
 }
 
 } // namespace
