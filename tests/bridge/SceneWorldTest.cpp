@@ -1,0 +1,195 @@
+// Fixture scenes (assets/scenes/bridge_*.json) run headless against the real engine: a world with
+// the game's car and a terrain, a box collider, a scripted drive, and the two load failures.
+#include "RecordingEngine.h"
+
+#include "bridge/DrivetrainComponents.h"
+#include "bridge/FWorld.h"
+#include "bridge/SoftBodyComponent.h"
+
+#include "host/HostApp.h"
+#include "host/Lifecycle.h"
+#include "host/Rendering.h"
+#include "host/Resources.h"
+#include "host/Scene.h"
+#include "host/ScriptedInput.h"
+#include "host/Time.h"
+
+#include "norvik_engine.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+using namespace NorvikEngine;
+using Bridge::FWorld;
+using Bridge::SoftBodyComponent;
+using Host::Vector3;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum SceneIndex { kWorldScene = 0, kMissingHeightScene = 1 };
+
+class BridgeScene : public ::testing::Test {
+protected:
+    // The game's assets with a build list of the bridge's fixture scenes.
+    static void SetUpTestSuite() {
+        root() = fs::temp_directory_path() / ("norvik_bridge_assets_" + std::to_string(::getpid()));
+        fs::remove_all(root());
+        fs::copy("assets", root(), fs::copy_options::recursive);
+        std::ofstream(root() / "scenes" / "build.json")
+            << R"({"scenes": ["bridge_world", "bridge_missing_height"]})";
+    }
+    static void TearDownTestSuite() { fs::remove_all(root()); }
+    static fs::path& root() {
+        static fs::path path;
+        return path;
+    }
+
+    void SetUp() override {
+        Host::HostApp::Reset();
+        Host::RunOptions o;
+        o.headless = true;
+        o.assetsFolder = root().string();
+        o.dataFolder = (root() / "data").string();
+        Host::HostApp::Initialize(o);
+        Host::SetPlaying(true);
+        FWorld::deltaTime = 0.0f;
+    }
+    void TearDown() override {
+        SoftBodyComponent::skeletonSource = nullptr;
+        Host::HostApp::Shutdown();
+        Host::SetPlaying(false);
+        Host::HostApp::Reset();
+    }
+
+    FWorld& Load(int index) {
+        Host::SceneManager::LoadScene(index);
+        FWorld* world = FWorld::instance();
+        EXPECT_NE(world, nullptr);
+        return *world;
+    }
+    static void Frames(int n, Host::ScriptedInput* script = nullptr) {
+        for (int i = 0; i < n; ++i) {
+            if (script)
+                script->Feed(Host::Time::frameCount() + 1);
+            Host::HostApp::UpdateFrame(1.0f / 60.0f);
+            Host::HostApp::EndFrame();
+        }
+    }
+    static SoftBodyComponent& Car() { return *Host::SceneManager::FindObjectOfType<SoftBodyComponent>(); }
+    static RayCastResult Ray(Vector3 from, Vector3 direction, float distance) {
+        norvik_ray ray{{from.x, from.y, from.z}, {direction.x, direction.y, direction.z}};
+        return PhysicsRayCast(&ray, distance);
+    }
+};
+
+TEST_F(BridgeScene, WorldWithCarAndTerrainStartsStepsAndDisposes) {
+    FWorld& world = Load(kWorldScene);
+    ASSERT_EQ(world._objects.size(), 2u); // terrain and car, queued until the level starts
+    ASSERT_EQ(world._staticColliders.size(), 1u);
+    Frames(3); // a world the loader has not started never steps the engine
+    EXPECT_FALSE(FWorld::IsStarted());
+
+    world.StartLevel();
+    Frames(120);
+    ASSERT_EQ(Host::Lifecycle::errorCount(), 0);
+    SoftBodyComponent& car = Car();
+    for (Vector3 p : car.NodePositions())
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    // Resting on the ground near its spawn point, right side up.
+    const auto* terrain = Host::Terrain::activeTerrain();
+    float ground = terrain->terrainData->SampleHeight(300.0f, 130.0f);
+    EXPECT_NEAR(car.CurrentPosition().x, 0.0f, 0.5f);
+    EXPECT_NEAR(car.CurrentPosition().y, ground, 0.5f);
+    EXPECT_NEAR(car.CurrentPosition().z, -170.0f, 0.5f);
+    EXPECT_GT(car.OriginPoint()->up().y, 0.95f);
+    EXPECT_LT(car.GetSpeed(), 0.5f);
+    int origins = 0;
+    for (std::size_t i = 0; i < car.node().childCount(); ++i)
+        origins += car.node().GetChild(i)->name() == "ORIGIN_POINT";
+    EXPECT_EQ(origins, 1);
+
+    // The crate is in the engine's collision world until the world is disposed with its scene
+    // (static colliders are only read by the physics job, so a ray may look at them meanwhile).
+    ASSERT_EQ(Ray({20, 5, -150}, {0, -1, 0}, 10).hit, 1);
+    Host::SceneManager::CreateEmptyScene();
+    EXPECT_EQ(Ray({20, 5, -150}, {0, -1, 0}, 10).hit, 0);
+}
+
+TEST_F(BridgeScene, BoxColliderSizeAndScaleMultiplyInTheEngine) {
+    FWorld& world = Load(kWorldScene);
+    world.StartLevel();
+    Frames(1);
+    // The crate: size (2, 1, 1), scale (1, 1, 1) at x = 20 → bounds ±1 times scale 2 = 4 m long.
+    RayCastResult hit = Ray({10, 0.5f, -150}, {1, 0, 0}, 20);
+    ASSERT_EQ(hit.hit, 1);
+    EXPECT_NEAR(hit.point.x, 18.0f, 1e-3f);
+    EXPECT_EQ(hit.id, world._staticColliders[0]->Id());
+}
+
+TEST_F(BridgeScene, ScriptedInputDrivesTheCarForwardAndSteersIt) {
+    FWorld& world = Load(kWorldScene);
+    world.StartLevel();
+    Host::ScriptedInput script = Host::ScriptedInput::Parse(nlohmann::json::parse(R"({"steps": [
+            {"frame": 61, "axes": {"Vertical": 1.0}},
+            {"frame": 241, "axes": {"Horizontal": 1.0}}]})"),
+                                                            "drive");
+    Frames(60, &script); // settle
+    SoftBodyComponent& car = Car();
+    const Vector3 start = car.CurrentPosition(), heading = car.Forward();
+
+    Frames(180, &script); // three seconds of full throttle
+    const Vector3 travelled = car.CurrentPosition() - start;
+    EXPECT_GT(Vector3::Dot(travelled, heading), 5.0f);
+    EXPECT_LT(std::abs(Vector3::Dot(travelled, Vector3::Cross(Vector3::up(), heading))), 1.0f);
+    EXPECT_GT(Bridge::CarStatistics::Speed, 3.0f);
+    EXPECT_GE(Bridge::CarStatistics::CurrentGear, 1);
+    EXPECT_GT(Bridge::CarStatistics::RPM, 0.0f);
+
+    const Vector3 straight = car.Forward();
+    Frames(90, &script); // then steer right, still on the throttle
+    const float turned = Bridge::SignedAngle(straight, car.Forward(), Vector3::up());
+    EXPECT_GT(turned, 10.0f); // clockwise seen from above: to the right
+    ASSERT_EQ(Host::Lifecycle::errorCount(), 0);
+}
+
+TEST_F(BridgeScene, UnusableSkeletonStopsItsObjectWithAClearError) {
+    for (std::vector<std::uint8_t> bytes :
+         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{1, 2, 3}}) {
+        SoftBodyComponent::skeletonSource = [bytes] { return bytes; };
+        FWorld& world = Load(kWorldScene);
+        try {
+            world.StartLevel();
+            ADD_FAILURE() << "the level started with a broken skeleton";
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("\"textImageData\""));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("Car"));
+        }
+        ASSERT_EQ(world._objects.size(), 1u); // the terrain, registered before the car
+        EXPECT_EQ(world._objects[0]->node().name(), "Terrain");
+        Frames(2); // a level that failed to start takes no frames
+        Host::SceneManager::CreateEmptyScene();
+    }
+}
+
+TEST_F(BridgeScene, MissingHeightFileFailsNamingItAndRegistersNothing) {
+    BridgeTest::RecordingEngine engine;
+    FWorld& world = Load(kMissingHeightScene);
+    try {
+        world.StartLevel();
+        ADD_FAILURE() << "the level started without its height file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("Terrains/bridge_missing_height.raw"));
+    }
+    EXPECT_TRUE(world._objects.empty());
+    EXPECT_EQ(engine.Names(), (std::vector<std::string>{"RunTimer1", "SortData3"})); // no record sent
+}
+
+} // namespace
