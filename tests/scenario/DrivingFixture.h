@@ -1,0 +1,166 @@
+// Headless drives on the game's tracks: loads a track scene by name from the build list, lets the
+// level start its world, and steps frames with the "Vertical" and "Horizontal" axes held at given
+// values, exactly as the keyboard would drive the car. Measures through the game side: the
+// level manager's car, its soft-body adapter and CarStatistics.
+#pragma once
+
+#include "shell/LevelManager.h"
+
+#include "bridge/CarInputs.h"
+#include "bridge/DrivetrainComponents.h"
+#include "bridge/FObject.h"
+#include "bridge/FWorld.h"
+#include "bridge/SoftBodyComponent.h"
+
+#include "host/HostApp.h"
+#include "host/Input.h"
+#include "host/Lifecycle.h"
+#include "host/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace NorvikEngine::Shell::Testing {
+
+using Host::Quaternion;
+using Host::Vector3;
+
+class DrivingTest : public ::testing::Test {
+protected:
+    /// Simulated time per frame: 33 engine steps of 0.0005 s.
+    static constexpr float kFrame = Bridge::FWorld::kFrameTime;
+
+    void TearDown() override {
+        Host::Input::ClearAxisOverride("Vertical");
+        Host::Input::ClearAxisOverride("Horizontal");
+        Host::HostApp::Shutdown();
+        Host::HostApp::Reset();
+        std::filesystem::remove_all(data);
+    }
+
+    /// Opens the track and runs `settleFrames` frames without input so the car rests on its wheels.
+    void Open(const std::string& sceneName, int settleFrames = 90) {
+        Host::HostApp::Reset();
+        data = std::filesystem::temp_directory_path() /
+               ("norvik_scenario_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(data);
+        Host::RunOptions o;
+        o.headless = true;
+        const char* assets = std::getenv("NORVIK_ASSETS_DIR");
+        o.assetsFolder = assets && *assets ? assets : "assets";
+        o.dataFolder = data.string();
+        Host::HostApp::Initialize(o);
+        int index = -1;
+        for (int i = 0; i < Host::SceneManager::sceneCountInBuildSettings(); ++i)
+            if (Host::SceneManager::GetSceneNameByBuildIndex(i) == sceneName)
+                index = i;
+        ASSERT_GE(index, 0) << "scene '" << sceneName << "' is not in the build list";
+        Host::SceneManager::LoadScene(index);
+        Host::SetPlaying(true);
+        Drive(1, 0.0f, 0.0f);
+        level = Host::SceneManager::FindObjectOfType<LevelManager>();
+        ASSERT_NE(level, nullptr);
+        body = level->softBody;
+        ASSERT_NE(body, nullptr) << "the track has no player car";
+        ASSERT_TRUE(Bridge::FWorld::IsStarted());
+        Drive(settleFrames, 0.0f, 0.0f);
+        ASSERT_EQ(Host::Lifecycle::errorCount(), 0);
+    }
+
+    /// Steps `frames` frames with the throttle/brake axis and the steering axis held.
+    void Drive(int frames, float vertical, float horizontal) {
+        for (int i = 0; i < frames; ++i)
+            Step(vertical, horizontal);
+    }
+    void Step(float vertical, float horizontal) {
+        Host::Input::FeedAxisOverride("Vertical", vertical);
+        Host::Input::FeedAxisOverride("Horizontal", horizontal);
+        Host::HostApp::UpdateFrame(1.0f / 60.0f);
+        Host::HostApp::EndFrame();
+        ++frameCount;
+        if (body)
+            CheckFinite();
+    }
+    /// Holds a speed with the throttle (and the brake when well above it), km/h.
+    void Cruise(int frames, float kmh, float horizontal) {
+        for (int i = 0; i < frames; ++i) {
+            const float err = kmh - SpeedKmh();
+            Step(err > 0.0f ? std::fmin(1.0f, err * 0.25f) : (err < -5.0f ? -0.3f : 0.0f), horizontal);
+        }
+    }
+    /// Drives until the speed reaches `kmh` (or `maxFrames` pass); returns the frames used.
+    int AccelerateTo(float kmh, int maxFrames, float horizontal = 0.0f) {
+        int n = 0;
+        while (n < maxFrames && SpeedKmh() < kmh) {
+            Step(1.0f, horizontal);
+            ++n;
+        }
+        return n;
+    }
+    void PressKey(Host::KeyCode key) {
+        Host::Input::FeedKey(key, true);
+        Step(0.0f, 0.0f);
+        Host::Input::FeedKey(key, false);
+    }
+
+    void CheckFinite() {
+        for (std::size_t i = 0; i < body->NodePositions().size(); ++i)
+            if (Bridge::SoftBodyComponent::CheckNaN(body->NodePositions()[i])) {
+                ADD_FAILURE() << "node " << i << " is not finite at frame " << frameCount;
+                nonFinite = true;
+                return;
+            }
+    }
+
+    float SpeedKmh() const { return Bridge::CarStatistics::Speed * 3.6f; }
+    int Gear() const { return Bridge::CarStatistics::CurrentGear; }
+    Vector3 Position() const { return body->CurrentPosition(); }
+    Quaternion Rotation() const { return body->CurrentRotation(); }
+    /// The car's nose and roof directions from the skeleton's axis nodes (Center → Z, Center → Y),
+    /// independent of how the adapter's body frame is turned.
+    Vector3 Forward() const { return AxisDirection(body->Axis().Z); }
+    Vector3 Up() const { return AxisDirection(body->Axis().Y); }
+    Vector3 AxisDirection(std::int32_t node) const {
+        const auto& p = body->NodePositions();
+        return (p[static_cast<std::size_t>(node)] - p[static_cast<std::size_t>(body->Axis().Center)])
+            .normalized();
+    }
+    /// Velocity along the car's nose, m/s (negative when backing up).
+    float ForwardSpeed() const { return Vector3::Dot(body->GetVelocity(), Forward()); }
+
+    /// Node positions in the body's own frame, metres.
+    std::vector<Vector3> LocalShape() const {
+        std::vector<Vector3> out;
+        const Quaternion inv = Rotation().Inverse();
+        for (const Vector3& p : body->NodePositions())
+            out.push_back(inv * (p - Position()));
+        return out;
+    }
+    static float MaxDeviation(const std::vector<Vector3>& a, const std::vector<Vector3>& b,
+                              const std::vector<std::size_t>& nodes) {
+        float m = 0.0f;
+        for (std::size_t i : nodes)
+            m = std::fmax(m, (a[i] - b[i]).magnitude());
+        return m;
+    }
+
+    static void Report(const char* what, double value, const char* unit) {
+        std::printf("[measured] %s: %.2f %s\n", what, value, unit);
+        ::testing::Test::RecordProperty(what, std::to_string(value) + " " + unit);
+    }
+
+    std::filesystem::path data;
+    LevelManager* level = nullptr;
+    Bridge::SoftBodyComponent* body = nullptr;
+    long frameCount = 0;
+    bool nonFinite = false;
+};
+
+} // namespace NorvikEngine::Shell::Testing
