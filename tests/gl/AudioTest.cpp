@@ -124,6 +124,14 @@ TEST_F(OpenAlTest, FollowsVolumeStopAndDestruction) {
     EXPECT_LT(Mix().left, 1e-4);
     source_->mute = false;
 
+    // Without a listener nothing positional is heard; a plain stereo source still is.
+    listener_->GetComponent<AudioListener>()->SetEnabled(false);
+    EXPECT_LT(Mix().left, 1e-4);
+    source_->spatialBlend = 0.0f;
+    EXPECT_GT(Mix().left, 0.01);
+    source_->spatialBlend = 1.0f;
+    listener_->GetComponent<AudioListener>()->SetEnabled(true);
+
     source_->Stop();
     EXPECT_LT(Mix().left, 1e-4);
     EXPECT_NE(backend_->VoiceOf(*source_), 0u);

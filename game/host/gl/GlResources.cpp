@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -186,11 +187,9 @@ Texture LoadTextureFile(const std::filesystem::path& path) {
 void CheckGlError(const char* label) {
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
-        throw std::runtime_error(std::string("GL error 0x") + [&] {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "%04x", error);
-            return std::string(hex);
-        }() + " in " + label);
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04x", error);
+        throw std::runtime_error(std::string("GL error ") + code + " in " + label);
     }
 }
 

@@ -83,7 +83,6 @@ void OpenAlAudioBackend::Update(const AudioFrame& frame) {
         alListenerfv(AL_VELOCITY, v);
         lastListener_ = listenerPosition;
     }
-    // Without a listener nothing positional is heard; plain stereo sounds still play.
     alListenerf(AL_GAIN, std::clamp(frame.masterVolume, 0.0f, 1.0f));
 
     std::set<std::int32_t> live;
@@ -108,7 +107,9 @@ void OpenAlAudioBackend::Update(const AudioFrame& frame) {
         const bool positional = s->spatialBlend > 0.0f && frame.listener != nullptr;
         const Vector3 position = s->node().position();
         alSourcei(al, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
-        alSourcef(al, AL_GAIN, s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f));
+        // Without a listener nothing positional is heard; plain stereo sources still are.
+        const bool unheard = s->spatialBlend > 0.0f && frame.listener == nullptr;
+        alSourcef(al, AL_GAIN, s->mute || unheard ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f));
         alSourcef(al, AL_PITCH, std::clamp(s->pitch, 0.01f, 3.0f));
         alSourcef(al, AL_REFERENCE_DISTANCE, std::max(s->minDistance, 0.01f));
         alSourcef(al, AL_MAX_DISTANCE, std::max(s->maxDistance, s->minDistance));

@@ -273,9 +273,7 @@ void Renderer::DrawLines(std::span<const LineVertex> vertices, bool onTop) {
         return;
     }
     const std::size_t bytes = vertices.size_bytes();
-    GLuint old = stream_.Get();
     EnsureCapacity(stream_, streamCapacity_, bytes);
-    (void)old;
     glNamedBufferSubData(stream_.Get(), 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     const GLuint vao = streamVao_.Get();
     glVertexArrayVertexBuffer(vao, 0, stream_.Get(), 0, sizeof(LineVertex));

@@ -13,7 +13,7 @@ Window::Window(const WindowSettings& settings) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+        throw Unavailable(std::string("cannot start SDL video: ") + SDL_GetError());
     }
     // Gamepads are optional: a machine without the subsystem still gets a window.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -32,7 +32,7 @@ Window::Window(const WindowSettings& settings) {
     if (window_ == nullptr) {
         std::string message = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
-        throw std::runtime_error(message);
+        throw Unavailable(message);
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
     context_ = SDL_GL_CreateContext(window_);
@@ -40,14 +40,14 @@ Window::Window(const WindowSettings& settings) {
         std::string message = std::string("cannot create an OpenGL 4.5 core context: ") + SDL_GetError();
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
-        throw std::runtime_error(message);
+        throw Unavailable(message);
     }
     SDL_GL_MakeCurrent(window_, context_);
     if (epoxy_gl_version() < 45) {
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
-        throw std::runtime_error("the OpenGL driver offers no 4.5 core context");
+        throw Unavailable("the OpenGL driver offers no 4.5 core context");
     }
     SetVsync(settings.vsync);
     if (settings.fullscreen) {

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace NorvikEngine::Host::Gl {
@@ -21,8 +22,14 @@ struct WindowSettings {
 
 class Window {
 public:
-    // Opens the window and makes its context current; throws with SDL's message when no display
-    // or no GL 4.5 core context is available.
+    // No display, or no OpenGL 4.5 core context: the caller may run without a window instead.
+    class Unavailable : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // Opens the window and makes its context current; throws Unavailable with SDL's message when
+    // no display or no GL 4.5 core context is available.
     explicit Window(const WindowSettings& settings);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -4,6 +4,7 @@
 #include "host/ComponentRegistry.h"
 #include "host/Compute.h"
 #include "host/Input.h"
+#include "host/Lifecycle.h"
 #include "host/Rendering.h"
 #include "host/Scene.h"
 #include "host/gl/GlCompute.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <stdexcept>
 #include <thread>
 
 namespace NorvikEngine::Host::Gl {
@@ -27,6 +30,21 @@ WindowedApp::WindowedApp(const RunOptions& options, bool hiddenWindow) : options
     AudioSystem::SetBackend(OpenAlAudioBackend::CreateOrSilent());
     HostApp::Initialize(options);
     initialized_ = true;
+    if (!options.inputScript.empty()) {
+        script_ = ScriptedInput::Load(options.inputScript);
+    }
+    if (options.telemetryPath == "-") {
+        Telemetry::Open(&std::cout);
+        telemetryOpen_ = true;
+    } else if (!options.telemetryPath.empty()) {
+        telemetryFile_.open(options.telemetryPath, std::ios::trunc);
+        if (!telemetryFile_) {
+            throw std::runtime_error("cannot write telemetry to '" + options.telemetryPath + "'");
+        }
+        Telemetry::Open(&telemetryFile_);
+        telemetryOpen_ = true;
+    }
+    SetPlaying(true);
     Screen::SetSize(window_->Width(), window_->Height());
     imgui_ = std::make_unique<ImGuiLayer>(window_->Handle(), window_->Context());
     input_ = std::make_unique<SdlInput>();
@@ -38,6 +56,9 @@ WindowedApp::WindowedApp(const RunOptions& options, bool hiddenWindow) : options
 WindowedApp::~WindowedApp() {
     if (initialized_) {
         HostApp::Shutdown();
+    }
+    if (telemetryOpen_) {
+        Telemetry::Close();
     }
     // GL objects go before the context; the GL compute back end holds programs and storage.
     ui_.reset();
@@ -92,6 +113,10 @@ bool WindowedApp::Frame(std::optional<float> dt) {
     }
     Screen::SetSize(window_->Width(), window_->Height());
 
+    if (script_) {
+        // A script that misses its widget is a broken demo: the error ends the run.
+        script_->Feed(frames_ + 1);
+    }
     const auto now = std::chrono::steady_clock::now();
     // A stalled frame (window drag, breakpoint) must not become one huge time step.
     float measured = std::min(std::chrono::duration<float>(now - last_).count(), 0.1f);
@@ -134,19 +159,27 @@ int WindowedApp::Run(const RunOptions& options) {
     std::unique_ptr<WindowedApp> app;
     try {
         app = std::make_unique<WindowedApp>(options);
-    } catch (const std::exception& e) {
+    } catch (const Window::Unavailable& e) {
         std::fprintf(stderr, "%s: running headless\n", e.what());
         RunOptions headless = options;
         headless.headless = true;
         return HostApp::RunHeadless(headless);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
     }
     try {
         SceneManager::LoadScene(options.sceneIndex);
+        while (app->Frame()) {
+        }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
     }
-    while (app->Frame()) {
+    if (Lifecycle::errorCount() > 0) {
+        std::fprintf(stderr, "error: %d component callback(s) failed during the run\n",
+                     Lifecycle::errorCount());
+        return 1;
     }
     return Application::exitCode();
 }

@@ -13,8 +13,11 @@
 #include "host/gl/UiRenderer.h"
 #include "host/gl/Window.h"
 
+#include "host/ScriptedInput.h"
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -22,8 +25,9 @@ namespace NorvikEngine::Host::Gl {
 
 class WindowedApp {
 public:
-    // Opens the window and initialises the host (back ends, folders). Throws std::runtime_error
-    // when no window or GL 4.5 context can be had.
+    // Opens the window and initialises the host (back ends, folders, the input script and the
+    // telemetry file of the options). Throws std::runtime_error when no window or GL 4.5 context
+    // can be had, or the script or telemetry file cannot be used.
     explicit WindowedApp(const RunOptions& options, bool hiddenWindow = false);
     WindowedApp(const WindowedApp&) = delete;
     WindowedApp& operator=(const WindowedApp&) = delete;
@@ -55,6 +59,9 @@ private:
     std::unique_ptr<SdlInput> input_;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
+    std::optional<ScriptedInput> script_;
+    std::ofstream telemetryFile_;
+    bool telemetryOpen_ = false;
     Image capture_;
     bool captureNext_ = false;
     bool screenshotKey_ = false;
