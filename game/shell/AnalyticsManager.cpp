@@ -1,0 +1,15 @@
+#include "shell/AnalyticsManager.h"
+
+#include "shell/Privacy.h"
+
+#include "host/Analytics.h"
+
+namespace NorvikEngine::Shell {
+
+void AnalyticsManager::Start() {
+    Host::OnlineServices::InitializeAsync();
+    if (Privacy::IsDataCollectionActive())
+        Host::AnalyticsService::StartDataCollection();
+}
+
+} // namespace NorvikEngine::Shell

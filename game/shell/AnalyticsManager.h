@@ -1,0 +1,14 @@
+// AnalyticsManager: starts the host's online services when its scene starts and, with the
+// player's consent, the host analytics service's collection.
+#pragma once
+
+#include "host/Node.h"
+
+namespace NorvikEngine::Shell {
+
+class AnalyticsManager : public Host::Behaviour {
+protected:
+    void Start() override;
+};
+
+} // namespace NorvikEngine::Shell

@@ -1,0 +1,50 @@
+// The garage menu (build index 0): play opens the track selection over the car showroom, settings
+// opens the settings window, exit quits. It also reads and stores the player's last track and the
+// car shown first.
+#pragma once
+
+#include "shell/MainMenuBindings.h"
+
+#include "host/Node.h"
+#include "host/UI.h"
+
+namespace NorvikEngine::Shell {
+
+class CarSelection;
+class LevelMapSelection;
+class SettingsWindow;
+
+class MainMenu : public Host::Behaviour {
+public:
+    static constexpr const char* kTrackKey = "LAST_SELECTED_TRACK_MAP";
+    static constexpr const char* kCarKey = "LAST_SELECTED_CAR";
+    static constexpr int kDefaultTrack = 1;
+    static constexpr int kDefaultCar = 0;
+
+    Host::Button* playButton = nullptr;
+    Host::Button* settingsButton = nullptr;
+    Host::Button* exitButton = nullptr;
+    CarSelection* carSelection = nullptr;
+    LevelMapSelection* mapSelection = nullptr;
+    SettingsWindow* settingsWindow = nullptr;
+
+    static int GetCurrentLevelId();
+    static void SetCurrentLevelId(int id);
+    static int GetCurrentSlectedCar();
+    static void SetCurrentSelectedCar(int id);
+
+    void OnPlay();
+    void OnLevelSelectFinish(int id);
+    void OnSettings();
+    void OnExit();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override { _bindings.Clear(); }
+
+private:
+    ClickBindings _bindings;
+};
+
+} // namespace NorvikEngine::Shell

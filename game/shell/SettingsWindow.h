@@ -1,0 +1,40 @@
+// The settings window of the menu: master volume and steering sensitivity, stored only when the
+// player confirms with OK (they take effect when the audio manager and the car input next start),
+// and a button to withdraw data-collection consent, shown only while collection is on.
+#pragma once
+
+#include "shell/MainMenuBindings.h"
+
+#include "host/Node.h"
+#include "host/UI.h"
+
+namespace NorvikEngine::Shell {
+
+class SettingsWindow : public Host::Behaviour {
+public:
+    static constexpr const char* kVolumeKey = "SOUND_VOLUME_VALUE";
+    static constexpr const char* kSteeringKey = "STEERING_SENS_VALUE";
+    static constexpr float kDefaultVolume = 0.8f;   ///< [0, 1]
+    static constexpr float kDefaultSteering = 0.5f; ///< [0, 1]
+
+    Host::Slider* _volume = nullptr;
+    Host::Slider* _steeringSensevity = nullptr;
+    Host::Button* disableDataCollectionButton = nullptr;
+    Host::Button* okButton = nullptr;
+
+    void Show() { node().SetActive(true); }
+    void OnDisableDataCollectionButton();
+    void OnOk();
+    /// Shows the disable button exactly while data collection is on.
+    void RefreshDataCollectionButton();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override { _bindings.Clear(); }
+
+private:
+    ClickBindings _bindings;
+};
+
+} // namespace NorvikEngine::Shell
