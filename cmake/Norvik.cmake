@@ -42,8 +42,12 @@ function(norvik_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # gtest_discover_tests splits list-valued properties, so several labels travel as one joined
+  # label ("unit-concurrency"); `ctest -L` matches labels as regular expressions, so both parts
+  # still select it.
+  string(JOIN "-" _labels ${T_LABELS})
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    PROPERTIES LABELS "${_labels}" TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
 endfunction()
