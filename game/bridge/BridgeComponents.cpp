@@ -5,6 +5,8 @@
 #include "bridge/DrivetrainComponents.h"
 #include "bridge/FObject.h"
 #include "bridge/FWorld.h"
+#include "bridge/MeshDeformation.h"
+#include "bridge/PreloadObjectManager.h"
 #include "bridge/SoftBodyComponent.h"
 #include "bridge/StaticColliders.h"
 
@@ -147,6 +149,30 @@ void ReadDifferential(DifferentialComponent& d, const SettingsReader& r) {
     r.Read("isDrive", d.isDrive);
 }
 
+/// Three authored integers [X, Y, Z].
+void ReadIntVector3(const SettingsReader& r, std::string_view field, IntVector3& out) {
+    std::vector<std::int32_t> v;
+    r.Read(field, v);
+    if (!r.Has(field))
+        return;
+    if (v.size() != 3)
+        r.Fail(field, "expected three integers");
+    out = {v[0], v[1], v[2]};
+}
+
+void ReadMesh(MeshComponent& m, const SettingsReader& r) {
+    r.Read("active", m.active);
+    r.Read("Offset", m.Offset);
+    r.Read("verts", m.verts);
+    ReadIntVector3(r, "initIntPos", m.initIntPos);
+}
+
+void ReadStaticMesh(StaticMeshComponent& m, const SettingsReader& r) {
+    r.Read("Offset", m.Offset);
+    ReadIntVector3(r, "initIntPos", m.initIntPos);
+    r.Read("width", m.width);
+}
+
 void ReadEsc(ESCComponent& e, const SettingsReader& r) {
     r.Read("TCEnabled", e.TCEnabled);
     r.Read("tcForce", e.tcForce);
@@ -192,6 +218,14 @@ extern "C" void NorvikBridgeRegisterComponents() {
     ComponentRegistry::Register<SteeringComponent>("SteeringComponent", ReadSteering);
     ComponentRegistry::Register<DifferentialComponent>("DifferentialComponent", ReadDifferential);
     ComponentRegistry::Register<ESCComponent>("ESCComponent", ReadEsc);
+    ComponentRegistry::Register<PreloadObjectManager>(
+        "PreloadObjectManager",
+        [](PreloadObjectManager& p, const SettingsReader& r) { r.ReadAsset("obj1", p.obj1); });
+    ComponentRegistry::Register<MeshComponent>("MeshComponent", ReadMesh);
+    ComponentRegistry::Register<MeshController>(
+        "MeshController",
+        [](MeshController& m, const SettingsReader& r) { ReadIntVector3(r, "initIntPos", m.initIntPos); });
+    ComponentRegistry::Register<StaticMeshComponent>("StaticMeshComponent", ReadStaticMesh);
 }
 
 namespace {

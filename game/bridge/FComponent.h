@@ -37,6 +37,10 @@ public:
     void Destroy() { OnComponentDestroy(); }
 
 protected:
+    /// Leaves the owning object's list, so that it never steps a component that is gone (a
+    /// merged mesh's source, a part destroyed in play).
+    void OnDestroy() override;
+
     // Hooks in their fixed slot order; all empty in the base.
     virtual Action OnConstruct(NativeCollection& data);
     virtual void OnInit(FObject* object);
@@ -47,6 +51,10 @@ protected:
     virtual void OnTick(float dt);
     virtual void OnComponentDestroy() {}
     virtual void OnLateTick(float dt);
+
+private:
+    friend class FObject;
+    FObject* owner_ = nullptr; ///< the object whose list holds this component, from its creation
 };
 
 } // namespace NorvikEngine::Bridge

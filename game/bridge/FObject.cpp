@@ -2,15 +2,21 @@
 
 #include "bridge/FWorld.h"
 
+#include <algorithm>
+
 namespace NorvikEngine::Bridge {
 
 FObject::~FObject() {
+    for (FComponent* c : _components)
+        c->owner_ = nullptr;
     if (FWorld* world = FWorld::_fw_i)
         world->Forget(this);
 }
 
 void FObject::Create(std::vector<FComponent*> components) {
     _components = std::move(components);
+    for (FComponent* c : _components)
+        c->owner_ = this;
     FWorld::RegisterObject(this);
 }
 
@@ -27,6 +33,10 @@ void FObject::Destroyed() {
         Destroy();
     else if (FWorld* world = FWorld::_fw_i)
         world->Forget(this);
+}
+
+void FObject::ForgetComponent(FComponent* component) {
+    _components.erase(std::remove(_components.begin(), _components.end(), component), _components.end());
 }
 
 void FObject::Init() {

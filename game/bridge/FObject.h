@@ -43,6 +43,8 @@ public:
     void SetPosition(const norvik_float3& position, const norvik_quaternion& rotation, bool needReset);
 
     std::int32_t Id() const { return GetInstanceID(); }
+    /// Drops a component that is being destroyed from the list.
+    void ForgetComponent(FComponent* component);
 
 protected:
     /// Gathers the enabled FComponents of this node and its active descendants, hierarchy order.
