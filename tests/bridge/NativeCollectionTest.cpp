@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <typeinfo>
 
 using namespace NorvikEngine::Bridge;
 
@@ -112,4 +113,37 @@ TEST(NativeValue, CellHasFixedAddressAndForgetsItOnDispose) {
     EXPECT_EQ(moved.Value().b, 4.0f);
     moved.Dispose();
     EXPECT_EQ(moved.GetPtr(), 0);
+}
+
+namespace {
+// Fills a record with a byte pattern, adds it, and checks the packed item: its type id and a
+// byte-for-byte copy of the record.
+template <class Record> void ExpectPackedAs(std::int32_t typeId) {
+    Record record;
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    for (std::size_t i = 0; i < sizeof(Record); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+    NativeCollection list;
+    list.AddStruct(record);
+    RawEntry item = ReadEntry(list.GetUnsafePtr(), 1);
+    EXPECT_EQ(item.typeOrCount, typeId) << typeid(Record).name();
+    EXPECT_EQ(item.zero, 0);
+    EXPECT_EQ(std::memcmp(item.data, &record, sizeof(Record)), 0) << typeid(Record).name();
+}
+} // namespace
+
+TEST(NativeCollection, EveryRecordTypeCarriesItsTypeIdAndExactBytes) {
+    ExpectPackedAs<FObjectId>(0);
+    ExpectPackedAs<d_softbody_comp_data>(1);
+    ExpectPackedAs<d_wheel_comp_data>(3);
+    ExpectPackedAs<d_terrain_comp_data>(5);
+    ExpectPackedAs<d_nodes_collider_comp_data>(6);
+    ExpectPackedAs<d_box_collider_data>(8);
+    ExpectPackedAs<d_material_list_data>(10);
+    ExpectPackedAs<d_engine_data>(12);
+    ExpectPackedAs<d_differential_data>(13);
+    ExpectPackedAs<d_mesh_collider_data>(15);
+    ExpectPackedAs<d_steering_data>(16);
+    ExpectPackedAs<d_esc_data>(17);
+    ExpectPackedAs<d_set_position_data>(18);
 }
