@@ -92,9 +92,9 @@ protected:
 
 TEST_F(BridgeScene, WorldWithCarAndTerrainStartsStepsAndDisposes) {
     FWorld& world = Load(kWorldScene);
-    ASSERT_EQ(world._objects.size(), 2u); // terrain and car, queued until the level starts
-    ASSERT_EQ(world._staticColliders.size(), 1u);
-    Frames(3); // a world the loader has not started never steps the engine
+    ASSERT_EQ(world._objects.size(), 2u);         // terrain and car, queued until the level starts
+    ASSERT_EQ(world._staticColliders.size(), 2u); // the crate and the ramp
+    Frames(3);                                    // a world the loader has not started never steps the engine
     EXPECT_FALSE(FWorld::IsStarted());
 
     world.StartLevel();
@@ -115,6 +115,16 @@ TEST_F(BridgeScene, WorldWithCarAndTerrainStartsStepsAndDisposes) {
     for (std::size_t i = 0; i < car.node().childCount(); ++i)
         origins += car.node().GetChild(i)->name() == "ORIGIN_POINT";
     EXPECT_EQ(origins, 1);
+
+    // The body shell follows the soft body: its node at the body centre, its vertices around it.
+    Host::Node* shell = car.node().Find("Shell");
+    ASSERT_NE(shell, nullptr);
+    EXPECT_LT((shell->position() - car.Center()).magnitude(), 1e-5f);
+    const auto& vertices = shell->GetComponent<Host::MeshFilter>()->sharedMesh->vertices();
+    ASSERT_EQ(vertices.size(), 288u);
+    for (const auto& v : vertices)
+        ASSERT_LT(v.position.magnitude(), 3.0f);
+    EXPECT_LT((car.node().Find("Mirror")->position() - car.Center()).magnitude(), 1.5f);
 
     // The crate is in the engine's collision world until the world is disposed with its scene
     // (static colliders are only read by the physics job, so a ray may look at them meanwhile).
