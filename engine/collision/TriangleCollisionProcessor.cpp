@@ -114,7 +114,11 @@ void TriangleCollisionProcessor::update_structures_for_contacters(bool all) {
     tree.assign(TreeSize(static_cast<int32_t>(elements.size())), kdnode_t{});
     results.clear();
     results.reserve(elements.size());
+    // The touched list indexes the old point arrays: forget it with them, or the next narrow phase
+    // would reset slots past the end of the new ones.
     scratch_slot.assign(elements.size(), -1);
+    touched.clear();
+    scratch.clear();
     scratch.reserve(elements.size());
     touched.reserve(elements.size());
 }

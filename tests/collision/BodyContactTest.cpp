@@ -333,6 +333,29 @@ TEST(BodyContact, FastRelativeMotionTestsEveryTriangle) {
     }
 }
 
+TEST(BodyContact, SmallerCandidateSetAfterAContactStartsClean) {
+    // A contact on point 3 of one body, then that body leaves and a one-point body arrives: the
+    // point arrays shrink to one element, and nothing of the earlier step's per-point bookkeeping
+    // may index past them.
+    CollisionManager world;
+    HandBody a(world, FloorTriangle(), {{0, 1, 2}});
+    HandBody b(world, {{2.5f, 0.3f, 2.5f}, {2.6f, 0.3f, 2.5f}, {2.5f, 0.3f, 2.6f}, {0.2f, 0.01f, 0.2f}}, {});
+    b.Node(3).velocity = {0, -1, 0};
+    Step({&a, &b});
+    ASSERT_TRUE(b.Node(3).body_contact);
+
+    for (int i = 0; i < 4; ++i) {
+        b.Node(i).position = {50, 50, 50};
+    }
+    HandBody c(world, {{0.25f, 0.01f, 0.25f}}, {});
+    c.Node(0).velocity = {0, -1, 0};
+    Step({&a, &b, &c});
+    EXPECT_EQ(a.collider->processor->point_total, 1);
+    EXPECT_TRUE(c.Node(0).body_contact);
+    EXPECT_GT(c.Node(0).force.y, 0.0f);
+    EXPECT_FALSE(b.Node(3).body_contact);
+}
+
 // The construction checks run through an object, as the initializer does.
 TEST(BodyCollider, ConstructionErrorsNameTheProblemAndRegisterNothing) {
     auto object = std::make_shared<Object>();
