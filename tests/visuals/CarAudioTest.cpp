@@ -3,6 +3,8 @@
 #include "visuals/AudioManager.h"
 #include "visuals/CarAudioController.h"
 
+#include "bridge/DrivetrainComponents.h"
+
 #include "host/Preferences.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,21 @@ TEST_F(CarAudioTest, NoCrashBelowTheSpeedGateOrWithEveryPooledSourceBusy) {
     manager->audioSources[0]->Play(); // the only source is busy
     car->ProcessHits({Hit(1, {0, 0, 0}, 30000.0f)}, 50.0f);
     EXPECT_TRUE(car->processedAudioTasks.empty());
+}
+
+TEST_F(CarAudioTest, InitCollectsEveryWheelsTreadNodesAndTheClipLength) {
+    Node* body = scene->CreateNode("Body");
+    body->SetActive(false);
+    body->AddComponent<NorvikEngine::Bridge::SoftBodyComponent>();
+    for (auto nodes : {std::vector<std::int32_t>{1, 2, 3}, std::vector<std::int32_t>{9, 10}})
+        body->CreateChild("Wheel")->AddComponent<NorvikEngine::Bridge::WheelComponent>()->idx_tn = nodes;
+    auto* audio = body->CreateChild("Audio")->AddComponent<CarAudioController>();
+    audio->sound1 = Clip(1.5f, "crash");
+    body->SetActive(true);
+    audio->Init(nullptr);
+    EXPECT_EQ(audio->tireNodes, (std::vector<std::int32_t>{1, 2, 3, 9, 10}));
+    EXPECT_FLOAT_EQ(audio->crashClipTime, 1.5f);
+    ASSERT_NE(audio->softBody, nullptr);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+extern "C" void NorvikVisualsRegisterPresentation();
+
 using namespace NorvikEngine::Visuals;
 using NorvikEngine::Host::Node;
 using NorvikEngine::Host::Vector3;
@@ -127,6 +129,22 @@ TEST_F(SkidmarksTest, ManagerRestartsTheStripOnANewGroundAndCleans) {
     SkidmarksManager::CleanSkidmarks();
     EXPECT_EQ(manager->skidmarks[0]->numMarks, 0);
     EXPECT_TRUE(manager->skidmarks[0]->updated);
+}
+
+TEST_F(SkidmarksTest, ManagerInstantiatesTheShippedTemplatePerGroundKind) {
+    NorvikVisualsRegisterPresentation();
+    Node* root = scene->CreateNode("SkidmarksManager");
+    root->SetActive(false);
+    auto* manager = root->AddComponent<SkidmarksManager>();
+    auto tpl = NorvikEngine::Host::Prefab::Load("skidmarks");
+    manager->skidmarkTemplates = {tpl, tpl};
+    root->SetActive(true);
+    ASSERT_EQ(manager->skidmarks.size(), 2u);
+    EXPECT_EQ(root->GetChild(1)->name(), "skidmarks_1");
+    EXPECT_EQ(root->GetChild(1)->position(), Vector3::zero());
+    EXPECT_EQ(manager->skidmarks[1]->maxMarks, 1024);
+    EXPECT_EQ(manager->skidmarks[1]->meshFilter->sharedMesh, manager->skidmarks[1]->mesh);
+    EXPECT_EQ(manager->skidmarksIndexes, (std::vector<int>{-1, -1}));
 }
 
 } // namespace
