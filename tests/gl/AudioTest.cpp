@@ -66,7 +66,7 @@ protected:
             l.left += out[i] * out[i];
             l.right += out[i + 1] * out[i + 1];
         }
-        const double frames = static_cast<double>(out.size() / 2);
+        const double frames = static_cast<double>(out.size()) / 2.0;
         l.left = std::sqrt(l.left / frames);
         l.right = std::sqrt(l.right / frames);
         return l;

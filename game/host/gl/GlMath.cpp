@@ -120,7 +120,7 @@ std::array<float, 9> NormalMatrix(const Mat4& model) {
     std::array<float, 9> n{};
     for (int c = 0; c < 3; ++c) {
         for (int r = 0; r < 3; ++r) {
-            n[static_cast<std::size_t>(c * 3 + r)] = inv(c, r);
+            n[static_cast<std::size_t>(c) * 3 + static_cast<std::size_t>(r)] = inv(c, r);
         }
     }
     return n;

@@ -94,8 +94,9 @@ void GpuMesh::DrawSubMesh(std::size_t index) const {
         return;
     }
     glBindVertexArray(vao_.Get());
+    // GL takes the byte offset into the bound index buffer as a pointer.
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ranges_[index].count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(ranges_[index].first * sizeof(std::uint32_t)));
+                   reinterpret_cast<const void*>(ranges_[index].first * sizeof(std::uint32_t))); // NOLINT
 }
 
 GpuTerrain::GpuTerrain(const TerrainGrid& grid, std::span<const std::uint8_t> weights, int weightWidth,

@@ -128,7 +128,8 @@ void ShowcaseTerrain::Awake() {
     };
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
-            heights[static_cast<std::size_t>(row * n + column)] =
+            heights[static_cast<std::size_t>(row) * static_cast<std::size_t>(n) +
+                    static_cast<std::size_t>(column)] =
                 hill(static_cast<float>(column) / static_cast<float>(n - 1),
                      static_cast<float>(row) / static_cast<float>(n - 1));
         }

@@ -74,8 +74,9 @@ void UiRenderer::DrawElement(const UIElement& element, int width, int height, fl
         float fill = image->filled ? std::clamp(image->fillAmount, 0.0f, 1.0f) : 1.0f;
         const float rotation = element.node().localEulerAngles().z;
         const ImU32 color = ToImColor(image->color);
-        const auto texture = static_cast<ImTextureID>(
-            reinterpret_cast<void*>(static_cast<std::uintptr_t>(scene_.TextureFor(image->sprite).Get())));
+        // ImGui's OpenGL back end takes the GL texture name as its texture id.
+        const std::uintptr_t name = scene_.TextureFor(image->sprite).Get();
+        const auto texture = static_cast<ImTextureID>(reinterpret_cast<void*>(name)); // NOLINT
         if (image->filled && image->fillMethod == Image::FillMethod::Radial360) {
             // A pie from 12 o'clock clockwise, as radial gauges fill.
             if (fill > 0.0f) {
