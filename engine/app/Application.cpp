@@ -114,8 +114,7 @@ int Application::ComputeStepCount() {
 }
 
 void Application::ReleaseStepFunctions() {
-    physicsFns.clear();
-    latePhysicsFns.clear();
+    stepObjects.clear();
     stepFunctionsValid = false;
 }
 
@@ -125,9 +124,7 @@ void Application::PrepareStepFunctions() {
     }
     ReleaseStepFunctions();
     for (const auto& object : objects) {
-        // Each function shares ownership of its object for as long as a step may run it.
-        physicsFns.emplace_back([object] { object->PhysicsUpdate(); });
-        latePhysicsFns.emplace_back([object] { object->LatePhysicsUpdate(); });
+        stepObjects.push_back(object.get());
     }
     stepFunctionsValid = true;
 }
@@ -149,14 +146,28 @@ void Application::RunPhysicsJob() {
     Sync();
 }
 
+// Each pass is one pool batch with one index per object, in table order: the job's thread and
+// the polling workers claim objects from a shared counter and the call returns when all have
+// finished, which is the barrier between the two phases. No task object or function is made
+// per object and step.
 void Application::DoPhysicsUpdate() {
     PrepareStepFunctions();
-    threadPool->Parallelize(physicsFns);
+    threadPool->ParallelFor(
+        static_cast<int>(stepObjects.size()),
+        [](void* app, int i) {
+            static_cast<Application*>(app)->stepObjects[static_cast<size_t>(i)]->PhysicsUpdate();
+        },
+        this);
 }
 
 void Application::DoHalfPhysicsUpdate() {
     PrepareStepFunctions();
-    threadPool->Parallelize(latePhysicsFns);
+    threadPool->ParallelFor(
+        static_cast<int>(stepObjects.size()),
+        [](void* app, int i) {
+            static_cast<Application*>(app)->stepObjects[static_cast<size_t>(i)]->LatePhysicsUpdate();
+        },
+        this);
 }
 
 void Application::RegisterObject(std::shared_ptr<Object> object) {

@@ -92,12 +92,12 @@ public:
     std::shared_ptr<Utils::Task> physicsTask;
 
 private:
-    // One step function per object for each phase, rebuilt only after the table changes, so the
-    // steps of a job do not allocate their function lists anew.
+    // The objects each step pass runs over, rebuilt only after the table changes, so that a step
+    // allocates nothing. Raw pointers: the table keeps the objects alive, and the main thread
+    // changes it only while no job runs.
     void PrepareStepFunctions();
     void ReleaseStepFunctions();
-    std::vector<std::function<void()>> physicsFns;
-    std::vector<std::function<void()>> latePhysicsFns;
+    std::vector<Object*> stepObjects;
     bool stepFunctionsValid = false;
 };
 

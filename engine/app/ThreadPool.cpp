@@ -1,6 +1,8 @@
 #include "app/ThreadPool.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,6 +18,17 @@ inline void CpuRelax() {
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
+}
+
+// How long a worker polls for more work after its last piece before it blocks, and how long a
+// ParallelFor caller polls for running indices before it starts yielding its core. Phases of a
+// step are tens of microseconds apart, so workers stay awake through a job; between frames
+// they block after this short spin.
+constexpr auto kPollBeforeBlocking = std::chrono::microseconds(100);
+constexpr auto kPollBeforeYielding = std::chrono::microseconds(200);
+
+constexpr uint64_t PackBatch(uint32_t count, uint32_t next) {
+    return (static_cast<uint64_t>(count) << 32) | next;
 }
 
 } // namespace
@@ -65,6 +78,9 @@ ThreadPool* ThreadPool::DetectNumWorkersAndCreate(unsigned hardwareThreads, cons
 }
 
 ThreadPool::ThreadPool(int workerCount) {
+    auto token = std::make_shared<Task>(std::function<void()>{});
+    token->claimed.store(true, std::memory_order_relaxed);
+    wakeTokens.assign(static_cast<size_t>(workerCount), token);
     workers.reserve(static_cast<size_t>(workerCount));
     for (int i = 0; i < workerCount; ++i) {
         workers.emplace_back([this] { WorkerLoop(); });
@@ -99,10 +115,61 @@ void ThreadPool::RunAndMarkDone(Task& task) {
     task.doneCondition.notify_all();
 }
 
+bool ThreadPool::BatchHasWork() const {
+    const uint64_t state = batchState.load(std::memory_order_seq_cst);
+    return static_cast<uint32_t>(state) < static_cast<uint32_t>(state >> 32);
+}
+
+bool ThreadPool::RunBatchIndex() {
+    uint64_t state = batchState.load(std::memory_order_acquire);
+    for (;;) {
+        const auto count = static_cast<uint32_t>(state >> 32);
+        const auto next = static_cast<uint32_t>(state);
+        if (next >= count) {
+            return false;
+        }
+        if (batchState.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel,
+                                             std::memory_order_acquire)) {
+            void (*fn)(void*, int) = batchFn;
+            void* context = batchContext;
+            NorvikEngine::CallGuarded([&] { fn(context, static_cast<int>(next)); });
+            batchPending.fetch_sub(1, std::memory_order_acq_rel);
+            return true;
+        }
+    }
+}
+
+bool ThreadPool::PollForWork(std::shared_ptr<Task>& item) {
+    auto since = std::chrono::steady_clock::now();
+    for (unsigned polls = 1;; ++polls) {
+        if (RunBatchIndex()) {
+            since = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (queue.try_dequeue(item)) {
+            return true;
+        }
+        CpuRelax();
+        if ((polls & 63u) == 0 && std::chrono::steady_clock::now() - since > kPollBeforeBlocking) {
+            return false;
+        }
+    }
+}
+
 void ThreadPool::WorkerLoop() {
     for (;;) {
         std::shared_ptr<Task> item;
-        queue.wait_dequeue(item);
+        if (!PollForWork(item)) {
+            // Counted as a sleeper before the last look at the batch: a ParallelFor that publishes
+            // after that look sees the count and queues a wake-up (both sides are seq_cst).
+            sleepers.fetch_add(1, std::memory_order_seq_cst);
+            if (BatchHasWork()) {
+                sleepers.fetch_sub(1, std::memory_order_seq_cst);
+                continue;
+            }
+            queue.wait_dequeue(item);
+            sleepers.fetch_sub(1, std::memory_order_seq_cst);
+        }
         if (!item) {
             if (stopping) {
                 return;
@@ -160,6 +227,40 @@ void ThreadPool::Parallelize(const std::vector<std::function<void()>>& fns) {
     for (auto& task : tasks) {
         WaitForRunningTask(*task);
     }
+}
+
+void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), void* context) {
+    if (count <= 0) {
+        return;
+    }
+    if (count == 1 || batchBusy.exchange(true, std::memory_order_acq_rel)) {
+        for (int i = 0; i < count; ++i) {
+            NorvikEngine::CallGuarded([&] { fn(context, i); });
+        }
+        return;
+    }
+    batchFn = fn;
+    batchContext = context;
+    batchPending.store(count, std::memory_order_relaxed);
+    batchState.store(PackBatch(static_cast<uint32_t>(count), 0), std::memory_order_seq_cst);
+    // Polling workers find the batch by themselves; wake only as many blocked ones as there are
+    // indices beyond the one this thread takes.
+    const int wake = std::min(sleepers.load(std::memory_order_seq_cst), count - 1);
+    if (wake > 0) {
+        queue.enqueue_bulk(wakeTokens.begin(), static_cast<size_t>(wake));
+    }
+    while (RunBatchIndex()) {
+    }
+    // What is left runs on other threads; it is short, so poll, and yield the core only if it
+    // takes long (a preempted worker on a busy machine).
+    const auto since = std::chrono::steady_clock::now();
+    for (unsigned polls = 1; batchPending.load(std::memory_order_acquire) != 0; ++polls) {
+        CpuRelax();
+        if ((polls & 63u) == 0 && std::chrono::steady_clock::now() - since > kPollBeforeYielding) {
+            std::this_thread::yield();
+        }
+    }
+    batchBusy.store(false, std::memory_order_release);
 }
 
 } // namespace Utils

@@ -1,5 +1,10 @@
 // The engine's fixed set of worker threads. The application runs each physics job on it as one
-// task, and the job spreads every step over the workers with one task per object.
+// task, and the job spreads every step over the workers with one work item per object.
+//
+// Two ways to hand out work: RunTask/Parallelize queue Tasks (a heap object each), and ParallelFor
+// runs a batch of indices that the calling thread and the workers claim from one atomic counter,
+// allocating nothing. A physics frame has 66 barriers, so the step uses ParallelFor, and workers
+// poll for the next batch for a short while after each piece of work before they block again.
 //
 // Depends on moodycamel's BlockingConcurrentQueue: a lock-free multi-producer, multi-consumer
 // queue whose blocking take parks idle workers on a semaphore, so they use no processor time.
@@ -16,6 +21,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -75,6 +81,12 @@ public:
     /// rest as tasks. The calling thread then runs each of its own tasks that no worker has
     /// started yet, so a task that parallelizes cannot deadlock the pool, even with one worker.
     void Parallelize(const std::vector<std::function<void()>>& fns);
+    /// Calls fn(context, i) once for every i in [0, count) and returns when all calls have
+    /// returned. The calling thread takes part; workers that are polling join at once, and at most
+    /// count - 1 blocked workers are woken. Allocates nothing. An exception fn throws is kept as
+    /// the engine's last error. A call made while another ParallelFor runs (nested, or from a
+    /// second thread) runs its indices on the calling thread alone, in order.
+    void ParallelFor(int count, void (*fn)(void* context, int index), void* context);
 
     int WorkerCount() const { return static_cast<int>(workers.size()); }
 
@@ -85,6 +97,26 @@ public:
 
 private:
     void WorkerLoop();
+    /// Polls for a batch index or a queued item for a short while; true with an item taken.
+    bool PollForWork(std::shared_ptr<Task>& item);
+    /// Claims and runs one index of the current batch; false when none is left.
+    bool RunBatchIndex();
+    bool BatchHasWork() const;
+
+    // The current batch. batchState packs the count (high 32 bits) and the next unclaimed index
+    // (low 32 bits), so a claim is one compare-and-swap that can never pass the count. batchFn
+    // and batchContext are written before batchState is published and rewritten only once
+    // batchPending has dropped to 0, so a thread that claimed an index reads them safely.
+    std::atomic<uint64_t> batchState{0};
+    std::atomic<int> batchPending{0};
+    std::atomic<bool> batchBusy{false};
+    void (*batchFn)(void*, int) = nullptr;
+    void* batchContext = nullptr;
+    /// Workers blocked (or about to block) in the queue's take.
+    std::atomic<int> sleepers{0};
+    /// Copies of one already-claimed task: queued to wake blocked workers for a batch; a worker
+    /// that takes one finds nothing to run and goes back to polling.
+    std::vector<std::shared_ptr<Task>> wakeTokens;
     /// Waits for a task that another thread is running: a short poll, then a block.
     static void WaitForRunningTask(Task& task);
     static void RunAndMarkDone(Task& task);

@@ -47,23 +47,82 @@ void SoftBodyComponent::Start() {
     }
 }
 
+namespace {
+
+// The common case of CalculateEdge, inlined into the step loop: an edge that stays elastic
+// (|force| within its elastic limit) and does not give way. It repeats CalculateEdge's
+// operations in the same order, so the bits are the same, and it changes nothing unless it
+// handles the edge: any other edge returns false untouched and takes the full path.
+inline bool ApplyElasticEdge(edge_cl& edge) {
+    if (edge.broken) {
+        return true;
+    }
+    node_cl& a = *edge.node1;
+    node_cl& b = *edge.node2;
+    const float3 d = a.local_position - b.local_position;
+    const float length = d.length();
+    const float u = 1.0f / length;
+    const float v = (a.velocity - b.velocity).dot(d) * u;
+    const float x = length - edge.rest_length;
+    float k = edge.spring;
+    float c = edge.damping;
+    if (edge.type == EDGE_BOUNDED) {
+        float excess = 0.0f;
+        if (x > edge.long_bound * edge.rest_length) {
+            excess = x - edge.long_bound * edge.rest_length;
+        } else if (x < -edge.short_bound * edge.rest_length) {
+            excess = -edge.short_bound * edge.rest_length - x;
+        }
+        if (excess != 0.0f) {
+            k = k + (BOUND_SPRING - k) * excess;
+            c = c + (BOUND_DAMPING - c) * excess;
+        }
+    } else if (edge.type == EDGE_SUPPORT && x > 0.0f) {
+        const float bound = edge.long_bound > 0.0f ? edge.long_bound : 4.0f;
+        if (x > bound * edge.rest_length) {
+            return false; // gives way: the full path marks it
+        }
+        k = 0.0f;
+        c = 0.1f * c;
+    }
+    const float force = -k * x - c * v;
+    if (!(std::fabs(force) <= edge.elastic_limit)) {
+        return false;
+    }
+    edge.stress = force;
+    const float3 push = d * (force * u);
+    a.force += push;
+    b.force -= push;
+    return true;
+}
+
+} // namespace
+
 void SoftBodyComponent::PhysicsUpdate() {
     stepsSinceWrite += 1;
+    CollisionManager* world = App::GetCollisionManager();
     // Every node is integrated before any edge force is computed, so this step's edge forces act
     // in the next integration, together with what later components (wheels, body contact) add.
     for (node_cl& node : nodes) {
-        CalculateNode(node);
+        CalculateNode(node, world);
     }
+    // Edges in index order: the order of the force sums on each node, and breaking, depend on it.
+    edge_cl* edge = edges.data();
     for (int i = 0; i < edgeCount; ++i) {
-        CalculateEdge(edges[static_cast<size_t>(i)], i);
+        if (!ApplyElasticEdge(edge[i])) {
+            CalculateEdge(edge[i], i);
+        }
     }
     CalcShocks();
 }
 
 void SoftBodyComponent::CalculateNode(node_cl& node) {
+    CalculateNode(node, App::GetCollisionManager());
+}
+
+void SoftBodyComponent::CalculateNode(node_cl& node, CollisionManager* world) {
     bool contact = false;
     if (!node.NoGround) {
-        CollisionManager* world = App::GetCollisionManager();
         contact = world->GroundCollision(node, PHYSICS_STEP);
         // Scenery is tested only when the terrain reported no contact.
         if (!contact) {

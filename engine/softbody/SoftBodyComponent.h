@@ -23,6 +23,8 @@
 
 namespace NorvikEngine {
 
+class CollisionManager;
+
 class SoftBodyComponent : public Component {
 public:
     int GetPriority() override { return 0; }
@@ -35,6 +37,8 @@ public:
 
     /// Collision and integration of one node.
     void CalculateNode(node_cl& node);
+    /// The same against a given collision world (the step looks it up once, not per node).
+    void CalculateNode(node_cl& node, CollisionManager* world);
     /// Force, plastic set and breaking of one edge; index is its place in edges.
     void CalculateEdge(edge_cl& edge, int index);
     /// Shock actuation, the last part of every step.

@@ -556,9 +556,9 @@ void EngineComponent::UpdateEngineSim(float dt) {
 void EngineComponent::UpdateHistories(float mixture) {
     mixtureHistory.PushFront(mixture);
     brakeHistory.PushFront(brakePedal);
-    const float means[4] = {mixtureHistory.MeanOfNewest(50),
-                            mixtureHistory.MeanOfNewest(mixtureHistory.Size()), brakeHistory.MeanOfNewest(50),
-                            brakeHistory.MeanOfNewest(brakeHistory.Size())};
+    float means[4];
+    mixtureHistory.MeansOfNewestAndAll(50, means[0], means[1]);
+    brakeHistory.MeansOfNewestAndAll(50, means[2], means[3]);
     bool high = false;
     bool low = mixture < 0.5f && brakePedal < 0.5f;
     for (float mean : means) {

@@ -56,6 +56,33 @@ public:
         }
         return sum / static_cast<float>(m);
     }
+    /// MeanOfNewest(n) and MeanOfNewest(Size()) from one pass: the shorter sum is the first part
+    /// of the longer one, added in the same order, so both keep their bits. The buffer is walked
+    /// as its two contiguous runs (head to end, then start) rather than index by index.
+    void MeansOfNewestAndAll(size_t n, float& meanNewest, float& meanAll) const {
+        const size_t m = n < count ? n : count;
+        float sum = 0.0f;
+        float sumNewest = 0.0f;
+        size_t i = 0;
+        const size_t firstRun = count < Capacity - head ? count : Capacity - head;
+        for (; i < firstRun; ++i) {
+            if (i == m) {
+                sumNewest = sum;
+            }
+            sum += values[head + i];
+        }
+        for (; i < count; ++i) {
+            if (i == m) {
+                sumNewest = sum;
+            }
+            sum += values[i - firstRun];
+        }
+        if (m == count) {
+            sumNewest = sum;
+        }
+        meanNewest = m == 0 ? 0.0f : sumNewest / static_cast<float>(m);
+        meanAll = count == 0 ? 0.0f : sum / static_cast<float>(count);
+    }
     void Clear() { count = 0; }
 
 private:
