@@ -3,7 +3,7 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 if(CASE STREQUAL "scripted")
   execute_process(
-    COMMAND ${GAME} --headless --scene 0 --frames 45 --input ${DATA}/click_play.json
+    COMMAND ${GAME} --headless --scene 0 --frames 45 --input ${DATA}/click_play.json --assets ${DATA}/probe_assets
             --telemetry ${WORK}/telemetry.csv --data-dir ${WORK}/data
     RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
