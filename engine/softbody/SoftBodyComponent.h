@@ -41,6 +41,11 @@ public:
     void CalculateNode(node_cl& node, CollisionManager* world);
     /// Force, plastic set and breaking of one edge; index is its place in edges.
     void CalculateEdge(edge_cl& edge, int index);
+#if defined(__SSE2__)
+    /// CalculateEdge over edges [0, count) four at a time, bit for bit as one by one; returns
+    /// the number handled (a multiple of four).
+    int ApplyEdgeBlocks(edge_cl* edge, int count);
+#endif
     /// Shock actuation, the last part of every step.
     void CalcShocks();
     /// Once-per-frame shock control from the body's tilt (end of BridgeWrite).
@@ -54,16 +59,36 @@ public:
     void SetPosition(float3 position, Quaternion rotation);
     void UpdateOrigin() {}
 
-    node_cl* GetNodes() { return nodes.data(); }
-    const node_cl* GetNodes() const { return nodes.data(); }
-    int GetNodeCount() const { return nodeCount; }
-    edge_cl* GetEdges() { return edges.data(); }
-    const edge_cl* GetEdges() const { return edges.data(); }
-    int GetEdgeCount() const { return edgeCount; }
-    const std::vector<shock_cl>& GetShocks() const { return shocks; }
-    const std::vector<std::vector<int32_t>>& GetNodeNeighbours() const { return nodeNeighbours; }
-    const std::vector<std::vector<int32_t>>& GetNodeEdges() const { return nodeEdges; }
-    const SB_Axis& GetAxis() const { return axis; }
+    node_cl* GetNodes() {
+        return nodes.data();
+    }
+    const node_cl* GetNodes() const {
+        return nodes.data();
+    }
+    int GetNodeCount() const {
+        return nodeCount;
+    }
+    edge_cl* GetEdges() {
+        return edges.data();
+    }
+    const edge_cl* GetEdges() const {
+        return edges.data();
+    }
+    int GetEdgeCount() const {
+        return edgeCount;
+    }
+    const std::vector<shock_cl>& GetShocks() const {
+        return shocks;
+    }
+    const std::vector<std::vector<int32_t>>& GetNodeNeighbours() const {
+        return nodeNeighbours;
+    }
+    const std::vector<std::vector<int32_t>>& GetNodeEdges() const {
+        return nodeEdges;
+    }
+    const SB_Axis& GetAxis() const {
+        return axis;
+    }
 
     int32_t nodeCount = 0;
     int32_t edgeCount = 0;
