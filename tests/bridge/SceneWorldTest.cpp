@@ -153,7 +153,10 @@ TEST_F(BridgeScene, ScriptedInputDrivesTheCarForwardAndSteersIt) {
                                                             "drive");
     Frames(60, &script); // settle
     SoftBodyComponent& car = Car();
-    const Vector3 start = car.CurrentPosition(), heading = car.Forward();
+    // The body frame's +z is the car's nose (the frame the camera and the wheels use); the
+    // adapter's Forward(), Right × Up, points the other way.
+    const auto nose = [&car] { return car.CurrentRotation() * Vector3::forward(); };
+    const Vector3 start = car.CurrentPosition(), heading = nose();
 
     Frames(180, &script); // three seconds of full throttle
     const Vector3 travelled = car.CurrentPosition() - start;
@@ -163,9 +166,9 @@ TEST_F(BridgeScene, ScriptedInputDrivesTheCarForwardAndSteersIt) {
     EXPECT_GE(Bridge::CarStatistics::CurrentGear, 1);
     EXPECT_GT(Bridge::CarStatistics::RPM, 0.0f);
 
-    const Vector3 straight = car.Forward();
+    const Vector3 straight = nose();
     Frames(90, &script); // then steer right, still on the throttle
-    const float turned = Bridge::SignedAngle(straight, car.Forward(), Vector3::up());
+    const float turned = Bridge::SignedAngle(straight, nose(), Vector3::up());
     EXPECT_GT(turned, 10.0f); // clockwise seen from above: to the right
     ASSERT_EQ(Host::Lifecycle::errorCount(), 0);
 }

@@ -174,7 +174,11 @@ CarSkeleton BuildCarSkeleton(const json& params) {
                 if (hasNode(i, j, k) && !(i == 1 && j == 0 && k == centreRow))
                     add(i, j, k);
     const auto N = [&](int i, int j, int k) { return id.at({i, j, k}); };
-    car.axis = {N(1, 0, centreRow), N(2, 0, centreRow), N(1, 1, centreRow), N(1, 0, centreRow + 1)};
+    // The game's body frame is LookRotation(Center->X, Center->Y) after a quarter turn about the
+    // vertical, which is the identity only when Center->X points along -x. So the X node sits on
+    // the car's -x side (the driver's left on screen: the renderer shows +x on the right when
+    // looking along +z) and the body frame at rest is the skeleton frame: +z the nose, +y the roof.
+    car.axis = {N(1, 0, centreRow), N(0, 0, centreRow), N(1, 1, centreRow), N(1, 0, centreRow + 1)};
 
     const float deform = Num(ch, "deformLimit");
     const float strength = Num(ch, "strength");

@@ -64,7 +64,7 @@ struct CarSkeleton {
     std::vector<SkNode> nodes;
     std::vector<SkEdge> edges;
     std::vector<SkShock> shocks;
-    std::array<int32_t, 4> axis{};                 ///< Center, X (right), Y (up), Z (forward)
+    std::array<int32_t, 4> axis{};                 ///< Center, X (on -x), Y (up), Z (forward, +z)
     std::vector<std::array<int32_t, 3>> triangles; ///< body collision surface, outward winding
     /// Triangles of the body shell that are glazed (drawn with the glass material).
     std::vector<bool> triangleGlass;

@@ -223,11 +223,12 @@ struct Car {
         const norvik_float3 c = positions[ax.Center], z = positions[ax.Z];
         return std::atan2(z.x - c.x, z.z - c.z) * 57.29578f;
     }
-    /// Toe of every wheel: the axle's yaw relative to the body's right axis, degrees; and camber.
+    /// Toe of every wheel: the axle's yaw relative to the body's +x axis, degrees; and camber.
     std::string Alignment() const {
         SB_Axis ax = GetSBAX(skeleton);
+        // The X axis node marks the body's -x side.
         const norvik_float3 c = positions[ax.Center], x = positions[ax.X];
-        const float bodyYaw = std::atan2(-(x.z - c.z), x.x - c.x);
+        const float bodyYaw = std::atan2(x.z - c.z, c.x - x.x);
         std::string out;
         for (const auto& w : wheels) {
             const norvik_float3 a = positions[w->rec.hub_node_a], b = positions[w->rec.hub_node_b];

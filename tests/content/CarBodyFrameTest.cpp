@@ -1,0 +1,95 @@
+// The shipped cars, built through the game's own soft-body adapter: at rest the body frame must be
+// the skeleton frame (identity rotation, +z the nose, +y the roof), because the chase camera sits
+// behind the body frame's -z and every part placed under "ORIGIN_POINT" is authored in the
+// skeleton frame. A quarter-turn or half-turn error in the axis nodes shows up here, not only on
+// screen.
+#include "bridge/FObject.h"
+#include "bridge/SoftBodyComponent.h"
+
+#include "host/HostApp.h"
+#include "host/Scene.h"
+
+#include "ContentFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+using namespace NorvikEngine;
+using Host::Quaternion;
+using Host::Vector3;
+
+namespace {
+
+class ShippedCar : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        Host::HostApp::Reset();
+        Host::RunOptions o;
+        o.headless = true;
+        o.assetsFolder = "assets";
+        o.dataFolder = (std::filesystem::temp_directory_path() / "norvik_content_body_frame").string();
+        Host::HostApp::Initialize(o);
+        scene = &Host::SceneManager::CreateEmptyScene("body_frame");
+    }
+    void TearDown() override {
+        Host::HostApp::Shutdown();
+        Host::HostApp::Reset();
+    }
+
+    /// The prefab placed at `position` with no turn, initialised as the world does it up to the
+    /// after-init step (origin point placed from the rest pose; no physics step yet).
+    Bridge::SoftBodyComponent& Build(Vector3 position) {
+        auto prefab = Host::Prefab::Load(GetParam());
+        Host::Node* car = Host::SceneManager::Instantiate(*prefab, position, Quaternion::identity());
+        auto* object = car->GetComponent<Bridge::FObject>();
+        EXPECT_NE(object, nullptr);
+        object->Init();
+        auto records = object->Construct();
+        object->FinishConstruct();
+        object->AfterInit();
+        auto* body = car->GetComponent<Bridge::SoftBodyComponent>();
+        EXPECT_NE(body, nullptr);
+        return *body;
+    }
+
+    Host::Scene* scene = nullptr;
+};
+
+void ExpectNear(Vector3 actual, Vector3 expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+TEST_P(ShippedCar, RestsInTheSkeletonFrameFacingPlusZ) {
+    const Vector3 spawn{12.0f, 0.05f, -170.0f};
+    Bridge::SoftBodyComponent& body = Build(spawn);
+    const Quaternion q = body.CurrentRotation();
+    // q and -q are the same rotation.
+    EXPECT_NEAR(std::fabs(q.w), 1.0f, 1e-4f);
+    EXPECT_NEAR(std::hypot(q.x, q.y, q.z), 0.0f, 1e-4f);
+
+    Host::Node* origin = body.OriginPoint();
+    ASSERT_NE(origin, nullptr);
+    ExpectNear(origin->forward(), Vector3::forward(), "origin forward");
+    ExpectNear(origin->up(), Vector3::up(), "origin up");
+    // The frame's position maps the skeleton's rest nodes onto their world places.
+    ExpectNear(origin->position(), spawn, "origin position");
+
+    // The nose really is at +z: the axis Z node ahead of Center, and the front wheels (the
+    // steered ones, whose rods the steering edges are) ahead of the rear ones.
+    const auto& rest = body.GetMeshNodes();
+    const SB_Axis axis = body.Axis();
+    EXPECT_GT(rest[axis.Z].z, rest[axis.Center].z);
+    const Host::Node* front = body.node().Find("WheelFL");
+    const Host::Node* rear = body.node().Find("WheelRL");
+    ASSERT_TRUE(front != nullptr && rear != nullptr);
+    EXPECT_GT(front->position().z, rear->position().z);
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShippedCar, ::testing::Values("car_hatch", "car_rally"));
+
+} // namespace
