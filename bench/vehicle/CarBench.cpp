@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CarFixture.h"
+#include "CountingAllocator.h"
 
 namespace {
 
@@ -56,9 +57,16 @@ struct Scene {
 void Run(benchmark::State& state, Scene& scene) {
     scene.world.world.Start();
     scene.world.Frames(30);
+    long allocations = 0;
     for (auto _ : state) {
+        const long before = BenchAllocations::Begin();
         scene.world.Frames(1);
+        allocations += BenchAllocations::End() - before;
     }
+    // Heap allocations per frame, every thread: the launch of the frame's physics job (its task)
+    // is one; the 33 steps themselves should add none.
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["cars"] = static_cast<double>(scene.cars.size());
     state.counters["nodes"] = static_cast<double>(scene.cars.front()->NodeCount());
     state.counters["body_collider"] = scene.bodyCollider ? 1 : 0;
