@@ -24,8 +24,12 @@ void SetLastError(const char* message) {
 }
 
 const char* GetLastError() {
+    // A worker may store a new message while the host still reads the text, so the host gets a
+    // copy owned by its own thread; it stays valid until that thread asks again.
+    thread_local std::string copy;
     std::lock_guard lock(ErrorMutex());
-    return ErrorText().c_str();
+    copy = ErrorText();
+    return copy.c_str();
 }
 
 void ClearLastError() {

@@ -10,7 +10,8 @@ namespace NorvikEngine {
 
 /// Replaces the stored message (copied). Thread-safe.
 void SetLastError(const char* message);
-/// The stored message, "" when there is none. Valid until the next SetLastError/ClearLastError.
+/// A copy of the stored message, "" when there is none, owned by the calling thread and valid
+/// until that thread calls GetLastError again.
 const char* GetLastError();
 void ClearLastError();
 

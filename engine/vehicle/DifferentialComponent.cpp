@@ -124,10 +124,11 @@ void DifferentialComponent::CalculateLocked(float torque) {
     if (!HasWheels()) {
         return;
     }
-    // A wheel more than 5 m/s ahead of the other in the direction the torque drives is spinning
-    // free: all torque goes to the slower one. Under reverse torque "ahead" means faster backwards;
-    // comparing the raw signed speeds there would feed the free-spinning wheel and run it away.
-    const float sign = torque < 0.0f ? -1.0f : 1.0f;
+    // A wheel more than 5 m/s faster than the other is spinning free: all torque goes to the
+    // slower one. Speeds are compared along the direction of travel: rolling backwards, the wheel
+    // with the larger signed speed is the slower one, and comparing raw signed speeds there would
+    // feed the free-spinning wheel and run it away in reverse.
+    const float sign = leftWheel->treadSpeed + rightWheel->treadSpeed < 0.0f ? -1.0f : 1.0f;
     const float vL = sign * leftWheel->treadSpeed;
     const float vR = sign * rightWheel->treadSpeed;
     float left = torque / 2.0f;

@@ -57,9 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Locked: a wheel more than 5 m/s ahead gets nothing.
         SplitCase{1, 12, 6, 100, 0, 100}, SplitCase{1, 10, 6, 100, 50, 50}, SplitCase{1, 6, 12, 100, 100, 0},
-        SplitCase{1, -12, -6, 100, 100, 0},   // forward torque: -6 is more than 5 ahead of -12
-        SplitCase{1, -12, -6, -100, 0, -100}, // reverse torque: the wheel faster backwards spins free
+        // Rolling backwards the wheel faster backwards spins free, whichever way the torque acts.
+        SplitCase{1, -12, -6, -100, 0, -100}, SplitCase{1, -12, -6, 100, 0, 100},
         SplitCase{1, -10, -6, -100, -50, -50},
+        // Engine braking while rolling forwards keeps the forward rule.
+        SplitCase{1, 12, 6, -100, 0, -100},
         // Open: even below 1 m/s, otherwise by speed share, limited to [0.1, 0.9].
         SplitCase{0, 0.5f, 20, 100, 50, 50}, SplitCase{0, 30, 10, 100, 75, 25},
         SplitCase{0, 100, 2, 100, 90, 10}, SplitCase{0, -30, 10, 100, 75, 25},

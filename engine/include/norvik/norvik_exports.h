@@ -46,8 +46,8 @@ NORVIK_API void DisposeEngine(void);
  *  while no physics job runs (between ConvertValue and ConvertValue2). */
 NORVIK_API RayCastResult PhysicsRayCast(const norvik_ray* ray, float maxDistance);
 
-/** The message of the last failed call, "" when there is none. Never NULL; valid until the next
- *  failure or NorvikClearLastError(). */
+/** The message of the last failed call, "" when there is none. Never NULL; the text is a copy
+ *  owned by the calling thread, valid until that thread calls NorvikGetLastError again. */
 NORVIK_API const char* NorvikGetLastError(void);
 /** Forgets the last error message. */
 NORVIK_API void NorvikClearLastError(void);
