@@ -51,6 +51,52 @@ BENCHMARK(BM_EmptyPhysicsJob)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// A component whose step is a fixed amount of arithmetic (about as long as a car's soft-body
+// step), so that the pool's spread of real work over the workers shows: on w free cores, 8 such
+// objects should take about 1/min(w, 8) of the one-worker time.
+class BusyComponent : public Component {
+public:
+    void PhysicsUpdate() override {
+        float x = seed;
+        for (int i = 0; i < 20000; ++i) {
+            x = x * 0.999f + 0.001f;
+        }
+        seed = x;
+    }
+    float seed = 0.5f;
+};
+
+void BM_BusyPhysicsJob(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const int workers = static_cast<int>(state.range(1));
+    App::DisposeThreadPool();
+    setenv("NORVIK_WORKERS", std::to_string(workers).c_str(), 1);
+    App::CreateThreadPool();
+    unsetenv("NORVIK_WORKERS");
+    App::CreateApplication();
+    App::Application* app = App::GetApp();
+    for (int i = 0; i < objects; ++i) {
+        auto object = std::make_shared<Object>();
+        object->id = i;
+        object->AddComponent(std::make_shared<BusyComponent>());
+        app->RegisterObject(object);
+    }
+    App::StartApplication();
+    app->SyncPhysicsThread();
+    for (auto _ : state) {
+        app->ResumePhysicsThread();
+        app->SyncPhysicsThread();
+    }
+    App::DisposeApplication();
+}
+
+BENCHMARK(BM_BusyPhysicsJob)
+    ->ArgNames({"objects", "workers"})
+    ->ArgsProduct({{8, 32}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
 } // namespace
 
 namespace {

@@ -20,12 +20,14 @@ inline void CpuRelax() {
 #endif
 }
 
-// How long a worker polls for more work after its last piece before it blocks, and how long a
-// ParallelFor caller polls for running indices before it starts yielding its core. Phases of a
-// step are tens of microseconds apart, so workers stay awake through a job; between frames
-// they block after this short spin.
+// How long a worker polls for more work after its last piece before it blocks, and how long any
+// waiting thread spins before it also yields its core at each check. Phases of a step are tens
+// of microseconds apart, so workers stay awake through a job; between frames they block after
+// this short spin. Yielding matters on a machine with more runnable threads than cores: a
+// barrier waits for its slowest thread, and a waiter that spins on a core where a preempted
+// worker is queued keeps that worker, and so the whole step, from going on.
 constexpr auto kPollBeforeBlocking = std::chrono::microseconds(100);
-constexpr auto kPollBeforeYielding = std::chrono::microseconds(200);
+constexpr auto kPollBeforeYielding = std::chrono::microseconds(10);
 
 constexpr uint64_t PackBatch(uint32_t count, uint32_t next) {
     return (static_cast<uint64_t>(count) << 32) | next;
@@ -150,8 +152,14 @@ bool ThreadPool::PollForWork(std::shared_ptr<Task>& item) {
             return true;
         }
         CpuRelax();
-        if ((polls & 63u) == 0 && std::chrono::steady_clock::now() - since > kPollBeforeBlocking) {
-            return false;
+        if ((polls & 63u) == 0) {
+            const auto idle = std::chrono::steady_clock::now() - since;
+            if (idle > kPollBeforeBlocking) {
+                return false;
+            }
+            if (idle > kPollBeforeYielding) {
+                std::this_thread::yield();
+            }
         }
     }
 }
@@ -252,7 +260,7 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
     while (RunBatchIndex()) {
     }
     // What is left runs on other threads; it is short, so poll, and yield the core only if it
-    // takes long (a preempted worker on a busy machine).
+    // takes longer (a preempted worker on a busy machine).
     const auto since = std::chrono::steady_clock::now();
     for (unsigned polls = 1; batchPending.load(std::memory_order_acquire) != 0; ++polls) {
         CpuRelax();
