@@ -229,21 +229,15 @@ NORVIK_API void FreeSBUFF(SB_Buffer* skeleton) {
     delete skeleton;
 }
 
-NORVIK_API uint8_t* SerializeSkeletonBinary(const uint8_t* text, int32_t length, uint64_t* outLength) {
-    if (outLength) {
-        *outLength = 0;
-    }
-    return CallGuarded<uint8_t*>(nullptr, [&]() -> uint8_t* {
+NORVIK_API norvik_skeleton_binary SerializeSkeletonBinary(const uint8_t* text, int32_t length) {
+    return CallGuarded<norvik_skeleton_binary>(norvik_skeleton_binary{nullptr, 0}, [&]() {
         if (text == nullptr && length > 0) {
             throw std::invalid_argument("SerializeSkeletonBinary: null text");
         }
         const std::vector<uint8_t> bytes = NorvikEngine::SerializeSkeleton(text, length);
         auto* out = new uint8_t[bytes.size() > 0 ? bytes.size() : 1];
         std::copy(bytes.begin(), bytes.end(), out);
-        if (outLength) {
-            *outLength = bytes.size();
-        }
-        return out;
+        return norvik_skeleton_binary{out, static_cast<uint64_t>(bytes.size())};
     });
 }
 

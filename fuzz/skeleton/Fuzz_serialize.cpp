@@ -1,4 +1,4 @@
-// SerializeSkeletonBinary on arbitrary text: null with a message, or a binary skeleton that
+// SerializeSkeletonBinary on arbitrary text: {null, 0} with a message, or a binary skeleton that
 // ConstructSBUFF accepts; never a crash, a leak or an exception across the export.
 #include <cstdint>
 #include <cstdlib>
@@ -10,19 +10,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1u << 20) {
         return 0;
     }
-    uint64_t length = 1;
-    uint8_t* binary = SerializeSkeletonBinary(data, static_cast<int32_t>(size), &length);
-    if (!binary) {
-        if (length != 0 || NorvikEngine::GetLastError()[0] == '\0') {
+    const norvik_skeleton_binary binary = SerializeSkeletonBinary(data, static_cast<int32_t>(size));
+    if (!binary.data) {
+        if (binary.length != 0 || NorvikEngine::GetLastError()[0] == '\0') {
             std::abort();
         }
         return 0;
     }
-    SB_Buffer* handle = ConstructSBUFF(binary, static_cast<int32_t>(length));
+    SB_Buffer* handle = ConstructSBUFF(binary.data, static_cast<int32_t>(binary.length));
     if (!handle) {
         std::abort(); // what the converter writes, the reader must accept
     }
     FreeSBUFF(handle);
-    FreeSerializeSkeletonBinary(binary);
+    FreeSerializeSkeletonBinary(binary.data);
     return 0;
 }

@@ -22,13 +22,12 @@ json Vec(Vec3 v) {
 /// The engine's own conversion of the JSON form, so the shipped binary is exactly what the
 /// engine would make of the authoring file.
 std::vector<std::uint8_t> ToBinary(const std::string& text) {
-    std::uint64_t length = 0;
-    std::uint8_t* bytes = SerializeSkeletonBinary(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                  static_cast<std::int32_t>(text.size()), &length);
-    if (bytes == nullptr)
+    const norvik_skeleton_binary binary = SerializeSkeletonBinary(
+        reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<std::int32_t>(text.size()));
+    if (binary.data == nullptr)
         throw std::runtime_error(std::string("SerializeSkeletonBinary failed: ") + NorvikGetLastError());
-    std::vector<std::uint8_t> out(bytes, bytes + length);
-    FreeSerializeSkeletonBinary(bytes);
+    std::vector<std::uint8_t> out(binary.data, binary.data + binary.length);
+    FreeSerializeSkeletonBinary(binary.data);
     return out;
 }
 

@@ -139,16 +139,15 @@ bool JsonToBinary(const std::string& text, std::vector<uint8_t>& binary, std::st
         error = "file too large for a skeleton";
         return false;
     }
-    uint64_t length = 0;
     NorvikClearLastError();
-    uint8_t* data = SerializeSkeletonBinary(reinterpret_cast<const uint8_t*>(text.data()),
-                                            static_cast<int32_t>(text.size()), &length);
-    if (!data) {
+    const norvik_skeleton_binary converted = SerializeSkeletonBinary(
+        reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
+    if (!converted.data) {
         error = NorvikGetLastError();
         return false;
     }
-    binary.assign(data, data + length);
-    FreeSerializeSkeletonBinary(data);
+    binary.assign(converted.data, converted.data + converted.length);
+    FreeSerializeSkeletonBinary(converted.data);
     return true;
 }
 

@@ -86,6 +86,12 @@ typedef struct d_softbody_comp_data {
     norvik_quaternion rotation;            /**< initial orientation of the body */
 } d_softbody_comp_data;
 
+/** A binary skeleton made by SerializeSkeletonBinary, returned by value; 16 bytes. */
+typedef struct norvik_skeleton_binary {
+    uint8_t* data;   /**< the binary form, freed with FreeSerializeSkeletonBinary; NULL on failure */
+    uint64_t length; /**< bytes at data; 0 on failure */
+} norvik_skeleton_binary;
+
 /** Reads a binary skeleton (the bytes are copied). Returns NULL on any failure (data shorter than
     its counts announce, a count too large); the caller frees the handle with FreeSBUFF. Content is
     not validated here. */
@@ -97,10 +103,10 @@ NORVIK_API SB_NodePositions GetSBUFF(const SB_Buffer* skeleton);
 /** Destroys a skeleton handle; NULL is ignored. */
 NORVIK_API void FreeSBUFF(SB_Buffer* skeleton);
 /** Converts a JSON skeleton (length bytes, need not be zero-terminated) into the binary form.
-    Returns a new array, freed with FreeSerializeSkeletonBinary, and stores its length in
-    *outLength (when outLength is not NULL). On malformed JSON, a missing key or a value of the
-    wrong type returns NULL, stores 0 and keeps the JSON library's message as the last error. */
-NORVIK_API uint8_t* SerializeSkeletonBinary(const uint8_t* text, int32_t length, uint64_t* outLength);
+    Returns a new array, freed with FreeSerializeSkeletonBinary, and its length in bytes. On
+    malformed JSON, a missing key or a value of the wrong type returns {NULL, 0} and keeps the JSON
+    library's message as the last error. */
+NORVIK_API norvik_skeleton_binary SerializeSkeletonBinary(const uint8_t* text, int32_t length);
 /** Frees an array returned by SerializeSkeletonBinary; NULL is ignored. */
 NORVIK_API void FreeSerializeSkeletonBinary(uint8_t* data);
 
@@ -111,6 +117,10 @@ NORVIK_API void FreeSerializeSkeletonBinary(uint8_t* data);
 NORVIK_CHECK_LAYOUT(sizeof(SB_Axis) == 16);
 NORVIK_CHECK_LAYOUT(sizeof(SB_NodePositions) == 16);
 NORVIK_CHECK_LAYOUT(offsetof(SB_NodePositions, positions) == 8);
+
+NORVIK_CHECK_LAYOUT(sizeof(norvik_skeleton_binary) == 16);
+NORVIK_CHECK_LAYOUT(offsetof(norvik_skeleton_binary, data) == 0);
+NORVIK_CHECK_LAYOUT(offsetof(norvik_skeleton_binary, length) == 8);
 
 NORVIK_CHECK_LAYOUT(sizeof(norvik_node_hit_record) == 48);
 NORVIK_CHECK_LAYOUT(offsetof(norvik_node_hit_record, position) == 0);

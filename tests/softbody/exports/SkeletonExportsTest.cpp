@@ -15,8 +15,11 @@ struct Converted {
     uint8_t* data = nullptr;
     uint64_t length = 0;
     explicit Converted(const std::string& json, int32_t length32 = -1) {
-        data = SerializeSkeletonBinary(reinterpret_cast<const uint8_t*>(json.data()),
-                                       length32 >= 0 ? length32 : static_cast<int32_t>(json.size()), &length);
+        const norvik_skeleton_binary binary =
+            SerializeSkeletonBinary(reinterpret_cast<const uint8_t*>(json.data()),
+                                    length32 >= 0 ? length32 : static_cast<int32_t>(json.size()));
+        data = binary.data;
+        length = binary.length;
     }
     ~Converted() { FreeSerializeSkeletonBinary(data); }
     std::vector<uint8_t> bytes() const { return std::vector<uint8_t>(data, data + length); }
@@ -135,14 +138,13 @@ TEST(SkeletonExports, BadJsonGivesNullZeroLengthAndTheLibraryMessage) {
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
         NorvikClearLastError();
-        uint64_t length = 99;
-        uint8_t* data = SerializeSkeletonBinary(reinterpret_cast<const uint8_t*>(tc.text.data()),
-                                                static_cast<int32_t>(tc.text.size()), &length);
-        EXPECT_EQ(data, nullptr);
-        EXPECT_EQ(length, 0u);
+        const norvik_skeleton_binary binary = SerializeSkeletonBinary(
+            reinterpret_cast<const uint8_t*>(tc.text.data()), static_cast<int32_t>(tc.text.size()));
+        EXPECT_EQ(binary.data, nullptr);
+        EXPECT_EQ(binary.length, 0u);
         EXPECT_NE(std::string(NorvikGetLastError()).find(tc.message), std::string::npos)
             << NorvikGetLastError();
-        FreeSerializeSkeletonBinary(data);
+        FreeSerializeSkeletonBinary(binary.data);
     }
 }
 
