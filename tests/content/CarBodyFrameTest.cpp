@@ -1,9 +1,10 @@
 // The shipped cars, built through the game's own soft-body adapter: at rest the body frame must be
 // the skeleton frame (identity rotation, +z the nose, +y the roof), because the chase camera sits
-// behind the body frame's -z and every part placed under "ORIGIN_POINT" is authored in the
-// skeleton frame. A quarter-turn or half-turn error in the axis nodes shows up here, not only on
-// screen.
+// behind the body frame's -z and the render meshes are authored in the skeleton frame. A
+// quarter-turn or half-turn error in the axis nodes shows up here, not only on screen. And the
+// render meshes must deform with the lattice, so that a dent in the nodes is a dent on screen.
 #include "bridge/FObject.h"
+#include "bridge/MeshDeformation.h"
 #include "bridge/SoftBodyComponent.h"
 
 #include "host/HostApp.h"
@@ -44,7 +45,7 @@ protected:
     Bridge::SoftBodyComponent& Build(Vector3 position) {
         auto prefab = Host::Prefab::Load(GetParam());
         Host::Node* car = Host::SceneManager::Instantiate(*prefab, position, Quaternion::identity());
-        auto* object = car->GetComponent<Bridge::FObject>();
+        object = car->GetComponent<Bridge::FObject>();
         EXPECT_NE(object, nullptr);
         object->Init();
         auto records = object->Construct();
@@ -56,6 +57,7 @@ protected:
     }
 
     Host::Scene* scene = nullptr;
+    Bridge::FObject* object = nullptr;
 };
 
 void ExpectNear(Vector3 actual, Vector3 expected, const char* what) {
@@ -88,6 +90,71 @@ TEST_P(ShippedCar, RestsInTheSkeletonFrameFacingPlusZ) {
     const Host::Node* rear = body.node().Find("WheelRL");
     ASSERT_TRUE(front != nullptr && rear != nullptr);
     EXPECT_GT(front->position().z, rear->position().z);
+}
+
+TEST_P(ShippedCar, RenderMeshesSitOnTheLatticeAndCarryItsDents) {
+    const Vector3 spawn{-4.0f, 0.05f, 30.0f};
+    Bridge::SoftBodyComponent& body = Build(spawn);
+    const auto meshes = body.node().GetComponentsInChildren<Bridge::MeshComponent>();
+    ASSERT_EQ(meshes.size(), 5u) << "body shell and four tyres";
+    for (const Bridge::MeshComponent* m : meshes)
+        ASSERT_TRUE(m->active && m->deformer().ready()) << m->node().name();
+
+    // Every shell and tyre vertex the world sees, in node-position terms.
+    const auto worldVertices = [&](const Bridge::MeshComponent& m) {
+        std::vector<Vector3> out;
+        for (const Host::Vertex& v : m.mesh()->vertices())
+            out.push_back(m.node().position() + v.position);
+        return out;
+    };
+    const auto nearestNode = [&](Vector3 p) {
+        std::size_t best = 0;
+        float bestDistance = 1e9f;
+        for (std::size_t k = 0; k < body.NodePositions().size(); ++k)
+            if (float d = Vector3::Distance(body.NodePositions()[k], p); d < bestDistance) {
+                best = k;
+                bestDistance = d;
+            }
+        return std::pair{best, bestDistance};
+    };
+
+    object->Tick(0.0165f);
+    const Bridge::MeshComponent* shell = nullptr;
+    for (const Bridge::MeshComponent* m : meshes) {
+        if (m->node().name() == "Body")
+            shell = m;
+        else // a tyre: on its tread ring and hubs, a few centimetres from a node of its wheel
+            for (Vector3 v : worldVertices(*m))
+                EXPECT_LT(nearestNode(v).second, 0.12f) << m->node().name();
+    }
+    ASSERT_NE(shell, nullptr);
+    // The shell is drawn over the collision lattice: each of its corners is a chassis node.
+    for (Vector3 v : worldVertices(*shell))
+        ASSERT_LT(nearestNode(v).second, 1e-4f);
+
+    // A dent: push the frontmost chassis node 0.3 m back; the shell corners on it follow exactly,
+    // the rest of the shell does not move.
+    const std::vector<Vector3> before = worldVertices(*shell);
+    std::size_t nose = 0;
+    for (std::size_t k = 0; k < before.size(); ++k)
+        if (before[k].z > before[nose].z)
+            nose = k;
+    const std::size_t dented = nearestNode(before[nose]).first;
+    const Vector3 push{0.0f, 0.0f, -0.3f};
+    body.NodePositions()[dented] += push;
+    object->Tick(0.0165f);
+    const std::vector<Vector3> after = worldVertices(*shell);
+    int moved = 0;
+    for (std::size_t k = 0; k < before.size(); ++k) {
+        if (Vector3::Distance(before[k], body.NodePositions()[dented] - push) < 1e-4f) {
+            ++moved;
+            EXPECT_LT(Vector3::Distance(after[k], body.NodePositions()[dented]), 1e-4f);
+        } else if (Vector3::Distance(after[k], before[k]) > 1e-4f) {
+            // Only vertices bound through the dented node may move.
+            EXPECT_LT(Vector3::Distance(after[k], before[k]), 0.31f);
+        }
+    }
+    EXPECT_GT(moved, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedCar, ::testing::Values("car_hatch", "car_rally"));

@@ -115,9 +115,15 @@ json CommonNodes(const std::string& key, json materials, float sx, float sy, flo
                          json::array({Comp("LevelManager", {{"playerObject", "Car"},
                                                             {"SpawnPosition", V3(sx, sy, sz)},
                                                             {"levelKey", key}})})));
-    json camera = Node("Main Camera", V3(sx, sy + 2.5f, sz - 6.0f),
-                       json::array({Comp("Camera", {{"fieldOfView", 60.0f}, {"farClipPlane", 1500.0f}}),
-                                    Comp("AudioListener"), Comp("CameraController")}));
+    // The camera starts where the chase camera will put it (its defaults: 6 m behind, 2 m up,
+    // 0.2 m forward offset) and turned with the car, so the first frames do not swing round.
+    const float back = 6.0f - 0.2f, height = 2.0f;
+    const float yawRad = static_cast<float>(yaw * kPi / 180);
+    json camera =
+        Node("Main Camera", V3(sx - back * std::sin(yawRad), sy + height, sz - back * std::cos(yawRad)),
+             json::array({Comp("Camera", {{"fieldOfView", 60.0f}, {"farClipPlane", 1500.0f}}),
+                          Comp("AudioListener"), Comp("CameraController")}));
+    camera["rotation"] = {{"euler", V3(0, yaw, 0)}};
     nodes.push_back(camera);
     json sun = Node("Sun", V3(0, 50, 0), json::array({Comp("Light", {{"intensity", 1.1f}})}));
     sun["rotation"] = {{"euler", V3(50, -30, 0)}};
