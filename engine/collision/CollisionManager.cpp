@@ -236,14 +236,22 @@ int CollisionManager::AddCollisionTriangle(float3 t0, float3 t1, float3 t2, int 
     tri.active = true;
 
     const int index = static_cast<int>(triangles.size());
-    // Triangles live in cells 0 … 32767 on each axis only: beyond that the 16-bit halves of the
-    // cell key would overlap.
-    const float xMax = std::clamp(tri.bounds_max.x, 0.0f, 32767.0f);
-    const float zMax = std::clamp(tri.bounds_max.z, 0.0f, 32767.0f);
-    for (int cx = static_cast<int>(std::clamp(tri.bounds_min.x, 0.0f, 32767.0f));
-         static_cast<float>(cx) <= xMax; ++cx) {
-        for (int cz = static_cast<int>(std::clamp(tri.bounds_min.z, 0.0f, 32767.0f));
-             static_cast<float>(cz) <= zMax; ++cz) {
+    // Cell keys are unique for cells −32767 … 32767 on each axis (further out the 16-bit halves of
+    // the key overlap), so triangles are entered within that range, negative cells included: the
+    // scenery of a track lies on both sides of the origin, as boxes do. Both ends go through the
+    // lookups' truncating cell function, so on the negative side the cell holding the bound's
+    // maximum (truncated up towards zero) is entered too.
+    const auto cell = [](float v) { return CellCoordinate(std::clamp(v, -32767.0f, 32767.0f)); };
+    const int32_t cx0 = cell(tri.bounds_min.x);
+    const int32_t cx1 = cell(tri.bounds_max.x);
+    const int32_t cz0 = cell(tri.bounds_min.z);
+    const int32_t cz1 = cell(tri.bounds_max.z);
+    // A NaN vertex gives NaN bounds (no cell coordinate): no node or ray can ever be under such a
+    // triangle, so it is kept in the table but entered in no cell.
+    constexpr int32_t noCell = std::numeric_limits<int32_t>::min();
+    const bool finite = cx0 != noCell && cx1 != noCell && cz0 != noCell && cz1 != noCell;
+    for (int32_t cx = cx0; finite && cx <= cx1; ++cx) {
+        for (int32_t cz = cz0; cz <= cz1; ++cz) {
             hash_add(cx, cz, TRIANGLE_REFERENCE + index, tri.bounds_max.y);
         }
     }

@@ -1,5 +1,5 @@
 // Fixture scenes (assets/scenes/bridge_*.json) run headless against the real engine: a world with
-// the game's car and a terrain, a box collider, a scripted drive, and the two load failures.
+// the game's car and a terrain, a box and a mesh collider, a scripted drive, and the two load failures.
 #include "RecordingEngine.h"
 
 #include "bridge/DrivetrainComponents.h"
@@ -142,6 +142,40 @@ TEST_F(BridgeScene, BoxColliderSizeAndScaleMultiplyInTheEngine) {
     ASSERT_EQ(hit.hit, 1);
     EXPECT_NEAR(hit.point.x, 18.0f, 1e-3f);
     EXPECT_EQ(hit.id, world._staticColliders[0]->Id());
+}
+
+TEST_F(BridgeScene, MeshColliderRampIsHitOnItsSurface) {
+    FWorld& world = Load(kWorldScene);
+    world.StartLevel();
+    Frames(1);
+    // The ramp: the unit box mesh scaled (4, 1, 4) at (−20, 0, −150), wholly at negative x and z:
+    // top face y = 0.5 over x in [−22, −18], z in [−152, −148].
+    const struct {
+        const char* name;
+        Vector3 from, direction, point, normal;
+    } rays[] = {
+        {"down onto the top", {-20, 5, -150}, {0, -1, 0}, {-20, 0.5f, -150}, {0, 1, 0}},
+        {"down near the top's +x, +z corner",
+         {-18.05f, 5, -148.05f},
+         {0, -1, 0},
+         {-18.05f, 0.5f, -148.05f},
+         {0, 1, 0}},
+        {"along +x onto the -x side", {-30, 0.25f, -150.5f}, {1, 0, 0}, {-22, 0.25f, -150.5f}, {-1, 0, 0}},
+        {"along -z onto the +z side", {-19.5f, 0, -140}, {0, 0, -1}, {-19.5f, 0, -148}, {0, 0, 1}},
+    };
+    for (const auto& r : rays) {
+        SCOPED_TRACE(r.name);
+        const RayCastResult hit = Ray(r.from, r.direction, 20);
+        ASSERT_EQ(hit.hit, 1);
+        EXPECT_EQ(hit.id, -1); // a static triangle
+        EXPECT_NEAR(hit.point.x, r.point.x, 1e-4f);
+        EXPECT_NEAR(hit.point.y, r.point.y, 1e-4f);
+        EXPECT_NEAR(hit.point.z, r.point.z, 1e-4f);
+        // The box mesh winds every face outward, and scaling by (4, 1, 4) keeps that.
+        EXPECT_NEAR(hit.normal.x, r.normal.x, 1e-5f);
+        EXPECT_NEAR(hit.normal.y, r.normal.y, 1e-5f);
+        EXPECT_NEAR(hit.normal.z, r.normal.z, 1e-5f);
+    }
 }
 
 TEST_F(BridgeScene, ScriptedInputDrivesTheCarForwardAndSteersIt) {

@@ -64,15 +64,30 @@ TEST(SpatialHash, CellsKeysAndTopHeight) {
     EXPECT_FALSE(CellHolds(world, 9, 7, 3));
 }
 
-TEST(SpatialHash, TrianglesOnlyInCellsZeroTo32767) {
+TEST(SpatialHash, TrianglesFillEveryCellOfTheirGrownBoundsOnBothSidesOfZero) {
     CollisionManager world;
-    AddMesh(world, 1, {{-5, 0, 2.2f}, {5, 0, 2.2f}, {0, 0, 2.6f}}, {0, 1, 2});
     const int ref = CollisionManager::TRIANGLE_REFERENCE;
-    for (int cx = -2; cx <= 7; ++cx) {
-        EXPECT_EQ(CellHolds(world, cx, 2, ref), cx >= 0 && cx <= 5) << cx;
+    // x in [−5.1, 5.1] grown: truncation gives cells −5 … 5.
+    AddMesh(world, 1, {{-5, 0, 2.2f}, {5, 0, 2.2f}, {0, 0, 2.6f}}, {0, 1, 2});
+    for (int cx = -7; cx <= 7; ++cx) {
+        EXPECT_EQ(CellHolds(world, cx, 2, ref), cx >= -5 && cx <= 5) << cx;
     }
     EXPECT_FALSE(CellHolds(world, 0, 1, ref));
     EXPECT_FALSE(CellHolds(world, 0, 3, ref));
+    // Wholly negative, x in [−22.1, −17.9], z in [−152.1, −147.9]: cells −22 … −17 and
+    // −152 … −147 (a point at x = −17.95 truncates to −17), and nothing in cell 0.
+    AddMesh(world, 2, {{-22, 0, -152}, {-18, 0, -152}, {-18, 0, -148}}, {0, 1, 2});
+    for (int cx = -23; cx <= -16; ++cx) {
+        EXPECT_EQ(CellHolds(world, cx, -150, ref + 1), cx >= -22 && cx <= -17) << cx;
+    }
+    for (int cz = -153; cz <= -146; ++cz) {
+        EXPECT_EQ(CellHolds(world, -20, cz, ref + 1), cz >= -152 && cz <= -147) << cz;
+    }
+    EXPECT_FALSE(CellHolds(world, 0, 0, ref + 1));
+    // A NaN vertex: kept in the table, entered nowhere.
+    AddMesh(world, 3, {{NAN, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2});
+    EXPECT_EQ(world.GetTriangles().size(), 3u);
+    EXPECT_FALSE(CellHolds(world, 0, 0, ref + 2));
 }
 
 TEST(NodeCollision, BoxInsideTests) {
@@ -180,12 +195,14 @@ TEST(NodeCollision, TriangleDepthWindow) {
     // Outside the triangle's projection but inside its grown bounds: no contact.
     auto beside = Falling({20.05f, 0.95f, 15});
     EXPECT_FALSE(world.NodeCollision(beside, dt));
-    // Negative cells never hold triangles.
+    // A floor at negative x and z is met in all its cells, up to its edges.
     CollisionManager negative;
-    AddFloor(negative, 1, -3, 3, 1, 3, 1.0f);
-    for (float x : {-1.5f, -0.5f, 0.5f}) {
-        auto node = Falling({x, 0.95f, 2});
-        EXPECT_EQ(negative.NodeCollision(node, dt), x > -1.0f) << x;
+    AddFloor(negative, 1, -23, -17, -9, -3, 1.0f);
+    for (float x : {-22.95f, -20.5f, -17.05f}) {
+        for (float z : {-8.95f, -3.05f}) {
+            auto node = Falling({x, 0.95f, z});
+            EXPECT_TRUE(negative.NodeCollision(node, dt)) << x << ", " << z;
+        }
     }
 }
 
