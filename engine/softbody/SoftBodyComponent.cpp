@@ -133,6 +133,10 @@ void SoftBodyComponent::PhysicsUpdate() {
 // rounded square root and division, no fused multiply-add), so the bits are the same. Only plain
 // edges that stay elastic are applied from the block; every other edge, and an edge that a
 // destroy group broke earlier in the block, takes the scalar path.
+static_assert(offsetof(node_cl, local_position) + 4 * sizeof(float) <= sizeof(node_cl) &&
+                  offsetof(node_cl, velocity) + 4 * sizeof(float) <= sizeof(node_cl),
+              "the four-float loads of position and velocity must stay inside the node");
+
 int SoftBodyComponent::ApplyEdgeBlocks(edge_cl* edge, int count) {
     int i = 0;
     for (; i + 4 <= count; i += 4) {
