@@ -167,10 +167,17 @@ bool ThreadPool::PollForWork(std::shared_ptr<Task>& item) {
 void ThreadPool::WorkerLoop() {
     for (;;) {
         std::shared_ptr<Task> item;
-        if (!PollForWork(item)) {
-            // Counted as a sleeper before the last look at the batch: a ParallelFor that publishes
-            // after that look sees the count and queues a wake-up (both sides are seq_cst).
+        polling.fetch_add(1, std::memory_order_seq_cst);
+        const bool taken = PollForWork(item);
+        if (taken) {
+            polling.fetch_sub(1, std::memory_order_seq_cst);
+        } else {
+            // Counted as a sleeper, and no longer as polling, before the last look at the batch:
+            // a ParallelFor that publishes after that look sees the counts and queues a wake-up,
+            // and one that counted this worker as polling published before the look (all four
+            // operations are seq_cst).
             sleepers.fetch_add(1, std::memory_order_seq_cst);
+            polling.fetch_sub(1, std::memory_order_seq_cst);
             if (BatchHasWork()) {
                 sleepers.fetch_sub(1, std::memory_order_seq_cst);
                 continue;
@@ -252,8 +259,10 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
     batchPending.store(count, std::memory_order_relaxed);
     batchState.store(PackBatch(static_cast<uint32_t>(count), 0), std::memory_order_seq_cst);
     // Polling workers find the batch by themselves; wake only as many blocked ones as there are
-    // indices beyond the one this thread takes.
-    const int wake = std::min(sleepers.load(std::memory_order_seq_cst), count - 1);
+    // indices beyond the one this thread takes and those the polling workers will take. Waking
+    // more would keep idle workers spinning through every step of a job with few objects.
+    const int wanted = count - 1 - polling.load(std::memory_order_seq_cst);
+    const int wake = std::min(sleepers.load(std::memory_order_seq_cst), wanted);
     if (wake > 0) {
         queue.enqueue_bulk(wakeTokens.begin(), static_cast<size_t>(wake));
     }

@@ -114,6 +114,8 @@ private:
     void* batchContext = nullptr;
     /// Workers blocked (or about to block) in the queue's take.
     std::atomic<int> sleepers{0};
+    /// Workers polling for work (they find a new batch without being woken).
+    std::atomic<int> polling{0};
     /// Copies of one already-claimed task: queued to wake blocked workers for a batch; a worker
     /// that takes one finds nothing to run and goes back to polling.
     std::vector<std::shared_ptr<Task>> wakeTokens;
