@@ -356,7 +356,6 @@ json ProvingGround(ContentWriter& out) {
                           Comp("MeshFilter", {{"mesh", "bridge"}}),
                           Comp("MeshRenderer", {{"materials", {"concrete"}}})}));
     nodes.push_back(bridge);
-    // Cones along the lane (drawn only; no collider, so they never block the test lane).
     return {{"nodes", nodes}};
 }
 
