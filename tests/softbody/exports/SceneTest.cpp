@@ -86,7 +86,6 @@ TEST_F(Scene, CarDroppedOnABoxRestsOnIt) {
 }
 
 TEST_F(Scene, CarDroppedOnAMeshRestsOnIt) {
-    // Static triangles live in cells 0 … 32767: keep the mesh at positive x and z.
     world->AddMesh({{1, 1, 1}, {9, 1, 1}, {9, 1, 9}, {1, 1, 9}}, {0, 3, 2, 0, 2, 1}, 0, 300);
     auto body = DropCar({5, 1.3f, 5}, 240);
     ExpectResting(*body, 1.0f);
