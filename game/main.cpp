@@ -10,6 +10,7 @@
 #include "shell/DemoDrive.h"
 #endif
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,30 +37,14 @@ void PrintUsage(std::FILE* to) {
         to);
 }
 
-bool ParseInt(std::string_view text, int& out) {
-    try {
-        std::size_t used = 0;
-        int v = std::stoi(std::string(text), &used);
-        if (used != text.size())
-            return false;
-        out = v;
-        return true;
-    } catch (const std::exception&) {
+// The whole text must be one number; "12x", "" and out-of-range values are refused.
+template <class T> bool ParseNumber(std::string_view text, T& out) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
         return false;
-    }
-}
-
-bool ParseFloat(std::string_view text, float& out) {
-    try {
-        std::size_t used = 0;
-        float v = std::stof(std::string(text), &used);
-        if (used != text.size())
-            return false;
-        out = v;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    out = value;
+    return true;
 }
 
 } // namespace
@@ -80,7 +65,7 @@ int main(int argc, char** argv) {
         };
         auto intValue = [&](const char* name, int& out, int min) {
             const char* v = value(name);
-            if (!ParseInt(v, out) || out < min) {
+            if (!ParseNumber(v, out) || out < min) {
                 std::fprintf(stderr, "error: %s: '%s' is not an integer of at least %d\n", name, v, min);
                 std::exit(2);
             }
@@ -98,7 +83,7 @@ int main(int argc, char** argv) {
             options.telemetryPath = value("--telemetry");
         else if (a == "--frame-time") {
             const char* v = value("--frame-time");
-            if (!ParseFloat(v, options.headlessFrameTime) || !(options.headlessFrameTime > 0.0f)) {
+            if (!ParseNumber(v, options.headlessFrameTime) || !(options.headlessFrameTime > 0.0f)) {
                 std::fprintf(stderr, "error: --frame-time: '%s' is not a positive number of seconds\n", v);
                 return 2;
             }
