@@ -11,6 +11,11 @@ void TimeControl::Awake() {
     SetVisualActive(false);
 }
 
+void TimeControl::OnDestroy() {
+    if (Bridge::FWorld::currentTimeScale == kSlowTimeScale)
+        Bridge::FWorld::SetTimeScale(kNormalTimeScale);
+}
+
 void TimeControl::SetVisualActive(bool active) {
     if (backgroundImage)
         backgroundImage->color = active ? activeBackgroundColor : normalBackgroundColor;

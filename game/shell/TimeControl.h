@@ -39,6 +39,10 @@ public:
 
 protected:
     void Awake() override;
+    /// Slow motion belongs to the track it was switched on in: leaving the track (to the garage)
+    /// restores normal speed, or the next scene would run its host time at a tenth while its fresh
+    /// engine runs at full speed and this button's successor shows normal.
+    void OnDestroy() override;
 };
 
 } // namespace NorvikEngine::Shell

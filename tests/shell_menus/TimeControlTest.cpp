@@ -6,6 +6,7 @@
 #include "bridge/EngineApi.h"
 #include "bridge/FWorld.h"
 
+#include "host/Scene.h"
 #include "host/Time.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,18 @@ TEST_F(TimeControlTest, TwoPressesSwitchToSlowMotionAndBack) {
     EXPECT_EQ(FWorld::currentTimeScale, 1.0f);
     EXPECT_EQ(button->backgroundImage->color, button->normalBackgroundColor);
     // trunc(33 · 0.1) = 3 and then 33 engine steps per frame.
+    EXPECT_EQ(g_scales, (std::vector<float>{0.1f, 1.0f}));
+}
+
+// Leaving the track in slow motion must not carry a tenth of host time into the next scene,
+// whose fresh engine runs at full speed.
+TEST_F(TimeControlTest, LeavingTheTrackInSlowMotionRestoresNormalSpeed) {
+    Press();
+    ASSERT_FLOAT_EQ(NorvikEngine::Host::Time::timeScale(), 0.1f);
+    NorvikEngine::Host::SceneManager::Destroy(&button->node());
+    Frame();
+    EXPECT_EQ(FWorld::currentTimeScale, 1.0f);
+    EXPECT_FLOAT_EQ(NorvikEngine::Host::Time::timeScale(), 1.0f);
     EXPECT_EQ(g_scales, (std::vector<float>{0.1f, 1.0f}));
 }
 
