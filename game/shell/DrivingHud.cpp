@@ -1,8 +1,11 @@
 #include "shell/DrivingHud.h"
 
 #include "shell/CameraUIControl.h"
+#include "shell/LevelManager.h"
+#include "shell/TimeControl.h"
 
 #include "bridge/CarInputs.h"
+#include "bridge/FWorld.h"
 
 #include "visuals/CarInputController.h"
 
@@ -81,6 +84,26 @@ Visuals::MobileInputButton* AddPedal(Host::Node& parent, const char* name, const
 void DrivingHud::Awake() {
     if (buildMissingWidgets)
         BuildWidgets();
+    _bindings.Bind(resetButton, [this] { OnReset(); });
+    _bindings.Bind(garageButton, [this] { OnGarage(); });
+}
+
+void DrivingHud::OnReset() {
+    // As the R key: only a started world has a car to move.
+    if (!Bridge::FWorld::IsStarted())
+        return;
+    if (auto* level = Host::SceneManager::FindObjectOfType<LevelManager>())
+        level->Restart();
+}
+
+void DrivingHud::OnGarage() {
+    auto* level = Host::SceneManager::FindObjectOfType<LevelManager>();
+    if (!level)
+        return;
+    // Once: a second tap would dispose the world again and queue a second menu load.
+    if (garageButton)
+        garageButton->interactable = false;
+    level->LoadGarage();
 }
 
 void DrivingHud::BuildWidgets() {
@@ -141,6 +164,43 @@ void DrivingHud::BuildWidgets() {
         control->dragArea = area;
         cameraUi->SetActive(true); // wakes the control: it wires the buttons and selects chase mode
     }
+    BuildTrackControls();
+}
+
+void DrivingHud::BuildTrackControls() {
+    // Top centre, above the camera's drag area so that a tap is never taken for an orbit drag.
+    constexpr Vector2 kSize{130.0f, 50.0f};
+    constexpr float kTop = 20.0f;
+    constexpr float kStep = 140.0f; // reference pixels between button centres
+    auto addButton = [&](const char* name, const char* label, float x) {
+        auto* b = AddWidget<Host::Button>(node(), name, {0.5f, 0.0f}, {x, kTop}, kSize);
+        b->label = label;
+        b->node().SetActive(true);
+        return b;
+    };
+    if (!Host::SceneManager::FindObjectOfType<TimeControl>(true)) {
+        Host::Node* slow = node().CreateChild("SlowMotion");
+        slow->SetActive(false);
+        auto* face = slow->AddComponent<Host::Image>(); // the pointer's target; TimeControl hears it
+        face->rect.anchorMin = face->rect.anchorMax = face->rect.pivot = {0.5f, 0.0f};
+        face->rect.anchoredPosition = {-kStep, kTop};
+        face->rect.sizeDelta = kSize;
+        auto* control = slow->AddComponent<TimeControl>();
+        control->backgroundImage = face;
+        control->text =
+            AddText(*slow, "Label", {0.5f, 0.5f}, {}, kSize, 22.0f, Host::Text::Alignment::Center);
+        control->text->text = "SLOW-MO";
+        control->text->node().SetActive(true);
+        control->normalBackgroundColor = {0.1f, 0.1f, 0.1f, 0.6f};
+        control->activeBackgroundColor = {1.0f, 0.55f, 0.1f, 0.9f};
+        control->normalTextColor = Host::Color::white();
+        control->activeTextColor = Host::Color::black();
+        slow->SetActive(true); // wakes the control with its colours in place
+    }
+    if (!resetButton)
+        resetButton = addButton("Reset", "RESET", 0.0f);
+    if (!garageButton)
+        garageButton = addButton("Garage", "GARAGE", kStep);
 }
 
 void DrivingHud::Start() {

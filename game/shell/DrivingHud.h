@@ -5,8 +5,13 @@
 // A track scene may author these widgets and reference them; whatever is left empty the HUD builds
 // itself when it wakes, on a canvas below its own node: the three texts top left, throttle and
 // brake bottom right, steer left and right bottom left (wired into the scene's car input when its
-// buttons are unset), and the camera controls top right when the scene has no CameraUIControl.
+// buttons are unset), the camera controls top right when the scene has no CameraUIControl, and
+// top centre the track controls: slow motion (when the scene has no TimeControl), reset and back
+// to the garage, which go to the scene's LevelManager. Without them a player on a touch screen
+// could neither reset the car nor ever leave the track.
 #pragma once
+
+#include "shell/MainMenuBindings.h"
 
 #include "host/Node.h"
 #include "host/UI.h"
@@ -21,7 +26,9 @@ public:
     Host::Text* speedText = nullptr;
     Host::Text* rpmText = nullptr;
     Host::Text* gearText = nullptr;
-    Host::Node* touchControls = nullptr; ///< throttle, brake, left and right buttons
+    Host::Node* touchControls = nullptr;  ///< throttle, brake, left and right buttons
+    Host::Button* resetButton = nullptr;  ///< puts the car back on the spawn point
+    Host::Button* garageButton = nullptr; ///< leaves the track for the garage menu
     bool buildMissingWidgets = true;
 
     /// Body speed in m/s as whole km/h, at least three digits ("007").
@@ -37,6 +44,11 @@ protected:
 
 private:
     void BuildWidgets();
+    void BuildTrackControls();
+    void OnReset();
+    void OnGarage();
+
+    ClickBindings _bindings;
 };
 
 } // namespace NorvikEngine::Shell

@@ -1,5 +1,6 @@
 // The short loading overlay of a track scene: its bar fills in 2 s of game time and the overlay
-// hides itself after 2 s.
+// hides itself after 2 s. A scene that authors no bar gets a built one: an opaque full-screen
+// panel on its own canvas above the HUD, a "Loading" title and the bar.
 #pragma once
 
 #include "host/Node.h"
@@ -13,12 +14,17 @@ public:
 
     Host::Image* progressBar = nullptr; ///< a filled image
     float timer = 0.0f;                 ///< s since the overlay started
+    bool buildMissingWidgets = true;
 
     void Deactivate();
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
+
+private:
+    void BuildOverlay();
 };
 
 } // namespace NorvikEngine::Shell

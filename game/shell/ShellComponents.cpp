@@ -83,6 +83,7 @@ NORVIK_HOST_COMPONENT(LevelManager, "LevelManager", [](LevelManager& m, const Se
 
 NORVIK_HOST_COMPONENT(LoadingScreen, "LoadingScreen", [](LoadingScreen& l, const SettingsReader& r) {
     r.ReadComponent("progressBar", l.progressBar);
+    r.Read("buildMissingWidgets", l.buildMissingWidgets);
 });
 
 NORVIK_HOST_COMPONENT(FpsCounter, "FpsCounter", [](FpsCounter& f, const SettingsReader& r) {
@@ -94,6 +95,8 @@ NORVIK_HOST_COMPONENT(DrivingHud, "DrivingHud", [](DrivingHud& h, const Settings
     r.ReadComponent("rpmText", h.rpmText);
     r.ReadComponent("gearText", h.gearText);
     r.ReadNode("touchControls", h.touchControls);
+    r.ReadComponent("resetButton", h.resetButton);
+    r.ReadComponent("garageButton", h.garageButton);
     r.Read("buildMissingWidgets", h.buildMissingWidgets);
 });
 

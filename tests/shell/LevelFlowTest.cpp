@@ -6,6 +6,7 @@
 #include "shell/LevelManager.h"
 #include "shell/LoadingScreen.h"
 #include "shell/StandardGameLoader.h"
+#include "shell/TimeControl.h"
 
 #include "bridge/FObject.h"
 #include "bridge/FWorld.h"
@@ -127,6 +128,41 @@ TEST_F(LevelFlowTest, LoadingOverlayFillsAndHidesAfterTwoSeconds) {
     EXPECT_NEAR(bar->fillAmount, 1.0f, 1e-5f);
     Frame(0.1f); // the delayed call falls due in the frame that crosses 2 s
     EXPECT_FALSE(overlay->activeSelf());
+}
+
+// A track that authors no bar (the shipped ones) still shows an overlay, over the HUD.
+TEST_F(LevelFlowTest, LoadingOverlayWithoutAnAuthoredBarBuildsOne) {
+    Node* overlay = scene->CreateNode("Loading");
+    auto* loading = overlay->AddComponent<LoadingScreen>();
+    ASSERT_NE(loading->progressBar, nullptr);
+    EXPECT_TRUE(loading->progressBar->filled);
+    auto* canvas = overlay->GetComponent<NorvikEngine::Host::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_GT(canvas->sortingOrder, 0);
+    for (int i = 0; i < 10; ++i)
+        Frame(0.1f);
+    EXPECT_NEAR(loading->progressBar->fillAmount, 0.5f, 1e-5f);
+    for (int i = 0; i < 11; ++i)
+        Frame(0.1f);
+    EXPECT_FALSE(overlay->activeSelf());
+}
+
+// The HUD adds slow motion only where the scene has no time control of its own, and always the
+// reset and garage buttons.
+TEST_F(LevelFlowTest, HudBuildsTrackControlsOnlyWhereTheSceneHasNone) {
+    Node* authored = scene->CreateNode("SlowMotion");
+    authored->AddComponent<TimeControl>();
+    auto* hud = scene->CreateNode("HUD")->AddComponent<DrivingHud>();
+    EXPECT_EQ(SceneManager::FindObjectsOfType<TimeControl>(true).size(), 1u);
+    EXPECT_NE(hud->resetButton, nullptr);
+    EXPECT_NE(hud->garageButton, nullptr);
+
+    SceneManager::Destroy(authored);
+    Frame();
+    auto* second = scene->CreateNode("HUD2")->AddComponent<DrivingHud>();
+    auto controls = SceneManager::FindObjectsOfType<TimeControl>(true);
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_TRUE(controls[0]->node().IsChildOf(&second->node()));
 }
 
 TEST_F(LevelFlowTest, FrameRateMeterSamplesOncePerSecond) {

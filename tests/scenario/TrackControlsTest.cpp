@@ -1,0 +1,60 @@
+// The on-screen track controls as a player uses them: real pointer taps through the event system
+// on the HUD of a shipped track, after the loading overlay has gone: slow motion, reset, and the
+// way back to the garage (which must not carry slow motion into the menu).
+#include "DrivingFixture.h"
+
+#include "host/Time.h"
+#include "host/UI.h"
+
+namespace NorvikEngine::Shell::Testing {
+namespace {
+
+class TrackControlsTest : public DrivingTest {
+protected:
+    /// A mouse tap at the centre of the HUD widget `path` (below the HUD node), one frame down and
+    /// one frame up, as the event system delivers it.
+    void Tap(const std::string& path) {
+        Host::Node* hud = Host::SceneManager::FindNode("HUD");
+        ASSERT_NE(hud, nullptr);
+        Host::Node* n = hud->Find(path);
+        ASSERT_NE(n, nullptr) << path;
+        auto* widget = n->GetComponent<Host::UIElement>();
+        ASSERT_NE(widget, nullptr) << path;
+        const Host::Vector2 at = widget->RectOf(Host::Screen::width(), Host::Screen::height()).center();
+        Host::Input::FeedPointer({Host::PointerAction::Kind::Down, -1, at});
+        Step(0.0f, 0.0f);
+        Host::Input::FeedPointer({Host::PointerAction::Kind::Up, -1, at});
+        Step(0.0f, 0.0f);
+    }
+};
+
+TEST_F(TrackControlsTest, SlowMotionResetAndGarageFromTheHud) {
+    Open("proving_ground", 150); // 2.5 s: the loading overlay has hidden itself
+    Host::Node* overlay = Host::SceneManager::FindNode("LoadingScreen", true);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->activeSelf());
+
+    Drive(120, 1.0f, 0.0f);
+    const Vector3 driven = Position();
+    ASSERT_GT((driven - level->SpawnPosition).magnitude(), 3.0f) << "the car drove off";
+
+    Tap("SlowMotion");
+    EXPECT_FLOAT_EQ(Host::Time::timeScale(), 0.1f);
+    EXPECT_EQ(Bridge::FWorld::currentTimeScale, 0.1f);
+
+    Tap("Reset");
+    Drive(30, 0.0f, 0.0f);
+    EXPECT_LT((Position() - level->SpawnPosition).magnitude(), 1.0f) << "back on the spawn point";
+
+    Tap("Garage");
+    Step(0.0f, 0.0f);
+    ASSERT_EQ(Host::SceneManager::GetActiveScene()->buildIndex(), 0);
+    body = nullptr; // gone with the track
+    EXPECT_FALSE(Bridge::FWorld::IsStarted());
+    EXPECT_FLOAT_EQ(Host::Time::timeScale(), 1.0f) << "slow motion stays on the track";
+    EXPECT_EQ(Bridge::FWorld::currentTimeScale, 1.0f);
+    EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
+}
+
+} // namespace
+} // namespace NorvikEngine::Shell::Testing
