@@ -3,6 +3,9 @@
 // way back to the garage (which must not carry slow motion into the menu).
 #include "DrivingFixture.h"
 
+#include "shell/DrivingHud.h"
+#include "shell/TimeControl.h"
+
 #include "host/Time.h"
 #include "host/UI.h"
 
@@ -11,15 +14,10 @@ namespace {
 
 class TrackControlsTest : public DrivingTest {
 protected:
-    /// A mouse tap at the centre of the HUD widget `path` (below the HUD node), one frame down and
-    /// one frame up, as the event system delivers it.
-    void Tap(const std::string& path) {
-        Host::Node* hud = Host::SceneManager::FindNode("HUD");
-        ASSERT_NE(hud, nullptr);
-        Host::Node* n = hud->Find(path);
-        ASSERT_NE(n, nullptr) << path;
-        auto* widget = n->GetComponent<Host::UIElement>();
-        ASSERT_NE(widget, nullptr) << path;
+    /// A mouse tap at the centre of `widget`, one frame down and one frame up, as the event
+    /// system delivers it (so a widget hidden under another one is not reached).
+    void Tap(const Host::UIElement* widget) {
+        ASSERT_NE(widget, nullptr);
         const Host::Vector2 at = widget->RectOf(Host::Screen::width(), Host::Screen::height()).center();
         Host::Input::FeedPointer({Host::PointerAction::Kind::Down, -1, at});
         Step(0.0f, 0.0f);
@@ -38,15 +36,20 @@ TEST_F(TrackControlsTest, SlowMotionResetAndGarageFromTheHud) {
     const Vector3 driven = Position();
     ASSERT_GT((driven - level->SpawnPosition).magnitude(), 3.0f) << "the car drove off";
 
-    Tap("SlowMotion");
+    // The track's slow-motion button, authored or built by the HUD.
+    auto* slow = Host::SceneManager::FindObjectOfType<TimeControl>();
+    ASSERT_NE(slow, nullptr);
+    Tap(slow->node().GetComponent<Host::UIElement>());
     EXPECT_FLOAT_EQ(Host::Time::timeScale(), 0.1f);
     EXPECT_EQ(Bridge::FWorld::currentTimeScale, 0.1f);
 
-    Tap("Reset");
+    auto* hud = Host::SceneManager::FindObjectOfType<DrivingHud>();
+    ASSERT_NE(hud, nullptr);
+    Tap(hud->resetButton);
     Drive(30, 0.0f, 0.0f);
     EXPECT_LT((Position() - level->SpawnPosition).magnitude(), 1.0f) << "back on the spawn point";
 
-    Tap("Garage");
+    Tap(hud->garageButton);
     Step(0.0f, 0.0f);
     ASSERT_EQ(Host::SceneManager::GetActiveScene()->buildIndex(), 0);
     body = nullptr; // gone with the track
