@@ -3,9 +3,13 @@
 // behind the body frame's -z and the render meshes are authored in the skeleton frame. A
 // quarter-turn or half-turn error in the axis nodes shows up here, not only on screen. And the
 // render meshes must deform with the lattice, so that a dent in the nodes is a dent on screen.
+#include "bridge/DrivetrainComponents.h"
 #include "bridge/FObject.h"
 #include "bridge/MeshDeformation.h"
 #include "bridge/SoftBodyComponent.h"
+
+#include "visuals/CarAudioController.h"
+#include "visuals/WheelView.h"
 
 #include "host/HostApp.h"
 #include "host/Scene.h"
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -90,6 +95,39 @@ TEST_P(ShippedCar, RestsInTheSkeletonFrameFacingPlusZ) {
     const Host::Node* rear = body.node().Find("WheelRL");
     ASSERT_TRUE(front != nullptr && rear != nullptr);
     EXPECT_GT(front->position().z, rear->position().z);
+}
+
+// Skid marks are laid at the wheel point's x and z, and the skid loop plays from it: it must sit at
+// the tyre's contact area, below its own wheel, not at the hub or the body's origin. Crash sounds
+// must know every tread node so that rolling tyres never sound as crashes.
+TEST_P(ShippedCar, WheelEffectsSitAtEachContactAreaAndCrashSoundsSkipTheTyres) {
+    const Vector3 spawn{3.0f, 0.05f, -20.0f};
+    Bridge::SoftBodyComponent& body = Build(spawn);
+    const auto wheels = body.node().GetComponentsInChildren<Bridge::WheelComponent>();
+    ASSERT_EQ(wheels.size(), 4u);
+    std::size_t treads = 0;
+    for (const Bridge::WheelComponent* wheel : wheels) {
+        const std::string name = wheel->node().name();
+        const auto* view = wheel->node().GetComponent<Visuals::WheelView>();
+        ASSERT_NE(view, nullptr) << name;
+        ASSERT_NE(view->wheelPoint, nullptr) << name;
+        EXPECT_EQ(view->wheelPoint->parent(), &wheel->node()) << name;
+        EXPECT_NE(view->skidClip, nullptr) << name;
+        float lowest = 1e9f;
+        for (std::int32_t t : wheel->idx_tn)
+            lowest = std::min(lowest, body.NodePositions()[static_cast<std::size_t>(t)].y);
+        const Vector3 point = view->wheelPoint->position(), hub = wheel->node().position();
+        EXPECT_NEAR(point.y, lowest, 0.03f) << name << ": on the tread's lowest nodes";
+        EXPECT_NEAR(point.x, hub.x, 1e-3f) << name;
+        EXPECT_NEAR(point.z, hub.z, 1e-3f) << name;
+        treads += wheel->idx_tn.size();
+    }
+    const auto* audio = body.node().GetComponent<Visuals::CarAudioController>();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_NE(audio->sound1, nullptr);
+    EXPECT_GT(audio->crashClipTime, 0.0f);
+    EXPECT_EQ(audio->softBody, &body);
+    EXPECT_EQ(audio->tireNodes.size(), treads);
 }
 
 TEST_P(ShippedCar, RenderMeshesSitOnTheLatticeAndCarryItsDents) {

@@ -164,6 +164,8 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
     components.push_back(Component("DifferentialComponent",
                                    {{"wheelL", "WheelRL"}, {"wheelR", "WheelRR"}, {"isDrive", true}}));
     components.push_back(Component("CarInputController"));
+    // Crash sounds at the strongest new contact hit of the body (the pool lives in the track scene).
+    components.push_back(Component("CarAudioController", {{"sound1", "crash"}}));
 
     json children = json::array();
     for (const WheelLayout& w : car.wheels) {
@@ -193,7 +195,13 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
                                       {"n3", w.hubA},
                                       {"n4", w.hubB},
                                       {"mass", mass},
-                                      {"radius", radius}})})}});
+                                      {"radius", radius}}),
+                           // Skid marks and the skid loop follow the tyre's contact area, one
+                           // rolling radius below the hub.
+                           Component("WheelView", {{"wheelPoint", w.name + "/ContactPoint"},
+                                                   {"skidClip", "skid_loop"}})})},
+             {"children",
+              json::array({{{"name", "ContactPoint"}, {"position", Vec(Vec3{0, -radius, 0})}}})}});
     }
 
     // Render meshes follow the lattice: the shell binds to chassis nodes, each tyre to its own

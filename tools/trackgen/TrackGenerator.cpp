@@ -29,6 +29,8 @@ constexpr double kPi = std::numbers::pi;
 
 /// The car every track starts with (the showroom's first car).
 constexpr const char* kPlayerPrefab = "car_hatch";
+/// Full scale of the rev counter, rpm (a little above the faster-revving car's limit).
+constexpr float kGaugeMaxRpm = 8000.0f;
 
 // --- Small helpers for scene files ---------------------------------------------------------------
 
@@ -100,8 +102,100 @@ json Concrete() {
     return PhysicsMaterial("concrete", 1.1f, 0.85f, 6.0f, 3.0f, 0.01f);
 }
 
+json Rgba(float r, float g, float b, float a) {
+    return json::array({r, g, b, a});
+}
+
+/// A UI element's layout: anchored at `anchor` of its parent with the pivot on that point unless
+/// given, offset by `offset` (reference pixels, y down) and `size` large.
+json Layout(float ax, float ay, float ox, float oy, float w, float h, float px, float py) {
+    return {{"anchorMin", {ax, ay}},
+            {"anchorMax", {ax, ay}},
+            {"pivot", {px, py}},
+            {"anchoredPosition", {ox, oy}},
+            {"sizeDelta", {w, h}}};
+}
+
+json Element(json layout, std::initializer_list<std::pair<const std::string, json>> extra) {
+    for (const auto& [k, v] : extra)
+        layout[k] = v;
+    return layout;
+}
+
+/// The driving HUD on its canvas: the HUD's own texts (it builds them), a rev counter at the
+/// bottom centre and the slow-motion button at the right edge.
+json Hud() {
+    json hud = Node("HUD", V3(0, 0, 0),
+                    json::array({Comp("Canvas", {{"referenceResolution", {1280, 720}}}),
+                                 Comp("DrivingHud", {{"buildMissingWidgets", true}})}));
+    // Rev counter: a round dial (a full radial fill) with the needle pivoting at its centre. At
+    // rest the needle points right, so the gauge's default angles sweep it clockwise from lower
+    // left (0 rpm) over the top to lower right (maxValue).
+    json needle =
+        Node("Needle", V3(0, 0, 0),
+             json::array({Comp("Image",
+                               Element(Layout(0.5f, 0.5f, 0, 0, 92, 6, 0.0f, 0.5f),
+                                       {{"color", Rgba(0.95f, 0.2f, 0.1f, 1)}, {"raycastTarget", false}}))}));
+    json hub = Node("Hub", V3(0, 0, 0),
+                    json::array({Comp("Image", Element(Layout(0.5f, 0.5f, 0, 0, 18, 18, 0.5f, 0.5f),
+                                                       {{"color", Rgba(0.85f, 0.85f, 0.85f, 1)},
+                                                        {"filled", true},
+                                                        {"fillMethod", "radial360"},
+                                                        {"fillAmount", 1.0f},
+                                                        {"raycastTarget", false}}))}));
+    json digits = Node("SpeedDigits", V3(0, 0, 0),
+                       json::array({Comp("Text", Element(Layout(0.5f, 0.5f, 0, 58, 140, 40, 0.5f, 0.5f),
+                                                         {{"text", "000"},
+                                                          {"fontSize", 32.0f},
+                                                          {"color", Rgba(1, 1, 1, 1)},
+                                                          {"alignment", "center"},
+                                                          {"raycastTarget", false}}))}));
+    json gauge =
+        Node("Speedometer", V3(0, 0, 0),
+             json::array({Comp("Image", Element(Layout(0.5f, 1.0f, 0, -16, 220, 220, 0.5f, 1.0f),
+                                                {{"color", Rgba(0.05f, 0.06f, 0.08f, 0.7f)},
+                                                 {"filled", true},
+                                                 {"fillMethod", "radial360"},
+                                                 {"fillAmount", 1.0f},
+                                                 {"raycastTarget", false}})),
+                          Comp("AnalogGauge", {{"maxValue", kGaugeMaxRpm}, {"needleSmoothing", 0.5f}}),
+                          Comp("SpeedometerController", {{"rpmGauge", "HUD/Speedometer"},
+                                                         {"speedText", "HUD/Speedometer/SpeedDigits"}})}));
+    gauge["children"] = json::array({needle, digits, hub});
+
+    // Slow motion: the button's background takes the pointer, so TimeControl sits on its node.
+    json icon = Node("Icon", V3(0, 0, 0),
+                     json::array({Comp("Image", Element(Layout(0.0f, 0.5f, 14, 0, 22, 22, 0.0f, 0.5f),
+                                                        {{"filled", true},
+                                                         {"fillMethod", "radial360"},
+                                                         {"fillAmount", 0.75f},
+                                                         {"raycastTarget", false}}))}));
+    json label = Node("Label", V3(0, 0, 0),
+                      json::array({Comp("Text", Element(Layout(0.0f, 0.5f, 44, 0, 90, 40, 0.0f, 0.5f),
+                                                        {{"text", "SLOW"},
+                                                         {"fontSize", 22.0f},
+                                                         {"alignment", "left"},
+                                                         {"raycastTarget", false}}))}));
+    json slow =
+        Node("TimeControl", V3(0, 0, 0),
+             json::array({Comp("Image", Element(Layout(1.0f, 0.5f, -20, 0, 130, 50, 1.0f, 0.5f), {})),
+                          Comp("TimeControl", {{"backgroundImage", "HUD/TimeControl"},
+                                               {"iconImage", "HUD/TimeControl/Icon"},
+                                               {"text", "HUD/TimeControl/Label"},
+                                               {"normalBackgroundColor", Rgba(0.1f, 0.1f, 0.12f, 0.6f)},
+                                               {"normalIconColor", Rgba(0.85f, 0.85f, 0.85f, 1)},
+                                               {"normalTextColor", Rgba(0.85f, 0.85f, 0.85f, 1)},
+                                               {"activeBackgroundColor", Rgba(0.95f, 0.6f, 0.1f, 0.85f)},
+                                               {"activeIconColor", Rgba(1, 1, 1, 1)},
+                                               {"activeTextColor", Rgba(1, 1, 1, 1)}})}));
+    slow["children"] = json::array({icon, label});
+    hud["children"] = json::array({gauge, slow});
+    return hud;
+}
+
 /// The nodes every track scene has: the world driver, the level manager with the spawn point,
-/// the player's car, the chase camera, the sun, the loading overlay and the driving HUD.
+/// the player's car, the chase camera, the sun, the loading overlay, crash sounds, skid marks and the
+/// driving HUD.
 json CommonNodes(const std::string& key, json materials, float sx, float sy, float sz, float yaw) {
     json nodes = json::array();
     nodes.push_back(
@@ -129,8 +223,13 @@ json CommonNodes(const std::string& key, json materials, float sx, float sy, flo
     sun["rotation"] = {{"euler", V3(50, -30, 0)}};
     nodes.push_back(sun);
     nodes.push_back(Node("LoadingScreen", V3(0, 0, 0), json::array({Comp("LoadingScreen")})));
+    // Crash sounds come from a small pool; skid marks lie on one mesh for every kind of ground.
     nodes.push_back(
-        Node("HUD", V3(0, 0, 0), json::array({Comp("DrivingHud", {{"buildMissingWidgets", true}})})));
+        Node("AudioManager", V3(0, 0, 0),
+             json::array({Comp("AudioManager", {{"audioSourcesCount", 4}, {"audioClip", "crash"}})})));
+    nodes.push_back(Node("SkidmarksManager", V3(0, 0, 0),
+                         json::array({Comp("SkidmarksManager", {{"skidmarkTemplates", {"skidmarks"}}})})));
+    nodes.push_back(Hud());
     return nodes;
 }
 
