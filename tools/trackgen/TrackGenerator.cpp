@@ -122,8 +122,9 @@ json Element(json layout, std::initializer_list<std::pair<const std::string, jso
     return layout;
 }
 
-/// The driving HUD on its canvas: the HUD's own texts (it builds them), a rev counter at the
-/// bottom centre and the slow-motion button at the right edge.
+/// The driving HUD on its canvas: the HUD's own texts (it builds them), a rev counter at the right
+/// edge above the touch pedals (which fill the bottom corners on touch devices; the car fills the
+/// bottom centre) and the slow-motion button below the camera buttons.
 json Hud() {
     json hud = Node("HUD", V3(0, 0, 0),
                     json::array({Comp("Canvas", {{"referenceResolution", {1280, 720}}}),
@@ -134,7 +135,7 @@ json Hud() {
     json needle =
         Node("Needle", V3(0, 0, 0),
              json::array({Comp("Image",
-                               Element(Layout(0.5f, 0.5f, 0, 0, 92, 6, 0.0f, 0.5f),
+                               Element(Layout(0.5f, 0.5f, 0, 0, 80, 6, 0.0f, 0.5f),
                                        {{"color", Rgba(0.95f, 0.2f, 0.1f, 1)}, {"raycastTarget", false}}))}));
     json hub = Node("Hub", V3(0, 0, 0),
                     json::array({Comp("Image", Element(Layout(0.5f, 0.5f, 0, 0, 18, 18, 0.5f, 0.5f),
@@ -144,7 +145,7 @@ json Hud() {
                                                         {"fillAmount", 1.0f},
                                                         {"raycastTarget", false}}))}));
     json digits = Node("SpeedDigits", V3(0, 0, 0),
-                       json::array({Comp("Text", Element(Layout(0.5f, 0.5f, 0, 58, 140, 40, 0.5f, 0.5f),
+                       json::array({Comp("Text", Element(Layout(0.5f, 0.5f, 0, 50, 140, 40, 0.5f, 0.5f),
                                                          {{"text", "000"},
                                                           {"fontSize", 32.0f},
                                                           {"color", Rgba(1, 1, 1, 1)},
@@ -152,7 +153,7 @@ json Hud() {
                                                           {"raycastTarget", false}}))}));
     json gauge =
         Node("Speedometer", V3(0, 0, 0),
-             json::array({Comp("Image", Element(Layout(0.5f, 1.0f, 0, -16, 220, 220, 0.5f, 1.0f),
+             json::array({Comp("Image", Element(Layout(1.0f, 1.0f, -24, -196, 190, 190, 1.0f, 1.0f),
                                                 {{"color", Rgba(0.05f, 0.06f, 0.08f, 0.7f)},
                                                  {"filled", true},
                                                  {"fillMethod", "radial360"},
@@ -178,7 +179,7 @@ json Hud() {
                                                          {"raycastTarget", false}}))}));
     json slow =
         Node("TimeControl", V3(0, 0, 0),
-             json::array({Comp("Image", Element(Layout(1.0f, 0.5f, -20, 0, 130, 50, 1.0f, 0.5f), {})),
+             json::array({Comp("Image", Element(Layout(1.0f, 0.0f, -20, 86, 130, 50, 1.0f, 0.0f), {})),
                           Comp("TimeControl", {{"backgroundImage", "HUD/TimeControl"},
                                                {"iconImage", "HUD/TimeControl/Icon"},
                                                {"text", "HUD/TimeControl/Label"},
