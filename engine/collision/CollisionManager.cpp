@@ -95,12 +95,16 @@ const physics_material& CollisionManager::GetPhysicsMaterial(float x, float z) c
 // Terrains
 
 void CollisionManager::AddTerrain(std::shared_ptr<TerrainComponent> terrain) {
+    // The ground queries rely on the terrain's top-height tables matching its heights.
+    terrain->BuildTileTops();
+    ground_top = std::max(ground_top, terrain->top);
     terrains.push_back(std::move(terrain));
     ++terrain_count;
 }
 
 void CollisionManager::ClearTerrains() {
     terrain_count = 0;
+    ground_top = 0.0f;
     terrains.clear();
 }
 
@@ -138,6 +142,10 @@ bool CollisionManager::GroundCollision(node_cl& node, float dt) const {
     const float x = node.position.x;
     const float y = node.position.y;
     const float z = node.position.z;
+    // Above every terrain and the plane outside them: no ground can be above the node.
+    if (y > ground_top) {
+        return false;
+    }
     // The first terrain containing (x, z) supplies height, material and normal; its factors are
     // computed once here (the same expressions Contains and GetHeight use, so the same bits).
     const TerrainComponent* terrain = nullptr;
@@ -150,7 +158,9 @@ bool CollisionManager::GroundCollision(node_cl& node, float dt) const {
         }
     }
     // Outside every terrain the ground is the plane y = 0 with the default material.
-    const float h = terrain ? terrain->origin.y + terrain->size.y * terrain->GetHeightByFactor(u, v) : 0.0f;
+    // A node clear of the ground of its tile gets −inf here and so no contact, as it would from
+    // the exact height.
+    const float h = terrain ? terrain->GetHeightAboveByFactor(u, v, y) : 0.0f;
     if (!(h > y)) {
         return false;
     }
@@ -278,6 +288,7 @@ void CollisionManager::hash_add(int cx, int cz, int reference, float top) {
     const uint32_t bucket = hashfunc(key);
     buckets[bucket].push_back(hash_entry{key, reference});
     top_height[bucket] = std::max(top_height[bucket], top);
+    top_all = std::max(top_all, top);
 }
 
 uint32_t CollisionManager::hash_find(int cx, int cz) const {
@@ -298,6 +309,10 @@ bool InsideInclusive(const float3& p, const float3& lo, const float3& hi) {
 
 bool CollisionManager::NodeCollision(node_cl& node, float dt) const {
     const float3 p = node.position;
+    // Above everything in the world (or an empty world): the bucket test below would say the same.
+    if (p.y > top_all) {
+        return false;
+    }
     const uint32_t key = CellKey(CellCoordinate(p.x), CellCoordinate(p.z));
     const uint32_t bucket = hashfunc(key);
     // Above everything ever entered in this bucket: nothing to touch, and the bucket stays cold.

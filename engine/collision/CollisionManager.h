@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -146,8 +147,11 @@ private:
     std::deque<physics_material> materials;
     uint32_t hash_mask = HASH_BUCKETS - 1;
     std::unique_ptr<float[]> top_height;
+    float top_all = -std::numeric_limits<float>::infinity(); ///< highest top ever entered in any bucket, m
     std::unique_ptr<std::vector<hash_entry>[]> buckets;
     int32_t terrain_count = 0;
+    float ground_top =
+        0.0f; ///< upper bound of the ground height anywhere (the plane y = 0 outside terrains), m
     std::vector<std::shared_ptr<TerrainComponent>> terrains;
     std::vector<NodesColliderComponent*> node_colliders;
     uint64_t node_collider_generation = 0;

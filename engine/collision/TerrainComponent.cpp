@@ -2,6 +2,9 @@
 // material map and the marched ray test; and its init function for component type id 5.
 #include "collision/TerrainComponent.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -59,11 +62,13 @@ float TerrainComponent::GetHeight(float x, float z) const {
     return origin.y + size.y * GetHeightByFactor(u, v);
 }
 
-float TerrainComponent::GetHeightByFactor(float u, float v) const {
-    const int32_t n = resolution;
-    if (n < 2) {
-        return n == 1 ? heights[0] : 0.0f; // no cells: a single sample is a flat terrain
-    }
+namespace {
+// Cell (i, j) of factors u, v and the position (fx, fy) inside it, for a map of n ≥ 2 samples.
+struct CellPoint {
+    int32_t i, j;
+    float fx, fy;
+};
+inline CellPoint LocateCell(int32_t n, float u, float v) {
     const float xf = static_cast<float>(n - 1) * u;
     const float yf = static_cast<float>(n - 1) * v;
     // u and v are below 1, but (n − 1)·u can round up to n − 1: keep the cell inside the map.
@@ -71,9 +76,14 @@ float TerrainComponent::GetHeightByFactor(float u, float v) const {
     int32_t j = static_cast<int32_t>(yf);
     i = i < 0 ? 0 : (i > n - 2 ? n - 2 : i);
     j = j < 0 ? 0 : (j > n - 2 ? n - 2 : j);
-    const float fx = xf - static_cast<float>(i);
-    const float fy = yf - static_cast<float>(j);
+    return {i, j, xf - static_cast<float>(i), yf - static_cast<float>(j)};
+}
 
+inline float InterpolateCell(const float* heights, int32_t n, const CellPoint& c) {
+    const int32_t i = c.i;
+    const int32_t j = c.j;
+    const float fx = c.fx;
+    const float fy = c.fy;
     const size_t row0 = static_cast<size_t>(j) * static_cast<size_t>(n);
     const size_t row1 = row0 + static_cast<size_t>(n);
     const float h00 = heights[row0 + static_cast<size_t>(i)];
@@ -97,6 +107,77 @@ float TerrainComponent::GetHeightByFactor(float u, float v) const {
     }
     // (i, j), (i+1, j), (i, j+1)
     return h00 + fx * (h10 - h00) + fy * (h01 - h00);
+}
+} // namespace
+
+float TerrainComponent::GetHeightByFactor(float u, float v) const {
+    const int32_t n = resolution;
+    if (n < 2) {
+        return n == 1 ? heights[0] : 0.0f; // no cells: a single sample is a flat terrain
+    }
+    return InterpolateCell(heights.data(), n, LocateCell(n, u, v));
+}
+
+float TerrainComponent::GetHeightAboveByFactor(float u, float v, float y) const {
+    const int32_t n = resolution;
+    if (n < 2) {
+        return origin.y + size.y * GetHeightByFactor(u, v);
+    }
+    const CellPoint c = LocateCell(n, u, v);
+    const size_t tile = static_cast<size_t>(c.j / TILE_CELLS) * static_cast<size_t>(tile_columns) +
+                        static_cast<size_t>(c.i / TILE_CELLS);
+    if (y > tile_top[tile]) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return origin.y + size.y * InterpolateCell(heights.data(), n, c);
+}
+
+void TerrainComponent::BuildTileTops() {
+    const int32_t n = resolution;
+    tile_columns = n < 2 ? 0 : (n - 2) / TILE_CELLS + 1;
+    tile_top.assign(static_cast<size_t>(tile_columns) * static_cast<size_t>(tile_columns), 0.0f);
+    constexpr float unknown = std::numeric_limits<float>::infinity();
+    if (n < 2) {
+        // The height is this one value everywhere.
+        const float h = origin.y + size.y * (n == 1 ? heights[0] : 0.0f);
+        top = std::isnan(h) ? unknown : h;
+        return;
+    }
+    top = -unknown;
+    for (int32_t tj = 0; tj < tile_columns; ++tj) {
+        for (int32_t ti = 0; ti < tile_columns; ++ti) {
+            // Every sample of every cell of the tile, its far border included.
+            double lo = std::numeric_limits<double>::infinity();
+            double hi = -lo;
+            bool finite = true;
+            for (int32_t j = tj * TILE_CELLS; j <= std::min((tj + 1) * TILE_CELLS, n - 1); ++j) {
+                for (int32_t i = ti * TILE_CELLS; i <= std::min((ti + 1) * TILE_CELLS, n - 1); ++i) {
+                    const float h =
+                        heights[static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)];
+                    finite = finite && std::isfinite(h);
+                    lo = std::min(lo, static_cast<double>(h));
+                    hi = std::max(hi, static_cast<double>(h));
+                }
+            }
+            const double oy = origin.y;
+            const double sy = size.y;
+            float tileTop = unknown;
+            if (finite && std::isfinite(oy) && std::isfinite(sy)) {
+                // The interpolated height is a convex combination of the cell's samples, computed
+                // in single precision: a margin far above its few rounding errors keeps the bound
+                // safe, so the skip never changes a contact.
+                const double extreme = sy >= 0.0 ? hi : lo;
+                const double scale = std::abs(oy) + std::abs(sy) * std::max(std::abs(hi), std::abs(lo));
+                const double bound = oy + sy * extreme + 1e-5 * scale + 1e-30;
+                if (std::abs(bound) < static_cast<double>(std::numeric_limits<float>::max())) {
+                    tileTop = std::nextafter(static_cast<float>(bound), unknown);
+                }
+            }
+            tile_top[static_cast<size_t>(tj) * static_cast<size_t>(tile_columns) + static_cast<size_t>(ti)] =
+                tileTop;
+            top = std::max(top, tileTop);
+        }
+    }
 }
 
 float3 TerrainComponent::GetNormal(float x, float y, float z) const {

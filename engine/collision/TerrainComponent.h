@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     float GetHeight(float x, float z) const;
     /// Normalised height (0..1 for authored data) at factors u, v in (0, 1).
     float GetHeightByFactor(float u, float v) const;
+    /// World height, metres, at factors u, v in (0, 1) (the bits of GetHeight) when it may lie above
+    /// y; −inf when the ground of the surrounding tile is certainly not above y. Lets the ground
+    /// query skip the interpolation for the many nodes well clear of the ground.
+    float GetHeightAboveByFactor(float u, float v, float y) const;
     /// Backward difference along x, forward along z, step 0.1 m; y is the height at (x, z).
     float3 GetNormal(float x, float y, float z) const;
     /// Engine material id of the map cell under (x, z); −1 outside the terrain or the map.
@@ -52,6 +57,18 @@ public:
     int32_t material_count = 0;        ///< W·H
     std::vector<float> heights;        ///< n² normalised heights; sample (i, j) at j·n + i
     std::vector<int32_t> material_map; ///< W·H material ids; cell (c, r) at r·W + c
+
+    /// Cells per side of a tile of the top-height table.
+    static constexpr int32_t TILE_CELLS = 8;
+    int32_t tile_columns = 0; ///< tiles along x (and along z)
+    std::vector<float>
+        tile_top; ///< per tile, metres: an upper bound of the world height in it (+inf if unknown)
+
+    float top =
+        std::numeric_limits<float>::infinity(); ///< upper bound of every world height of the terrain, m
+
+    /// Rebuilds tile_top and top from heights, origin and size; CollisionManager::AddTerrain calls it.
+    void BuildTileTops();
 };
 
 /// Component init function for type id 5: builds the terrain, registers it with the collision
