@@ -2,6 +2,11 @@
 // triangle processor and the collision world.
 #include "collision/NodesColliderComponent.h"
 
+#if defined(__SSE2__)
+#include <cstddef>
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -49,6 +54,11 @@ void NodesColliderComponent::Destroy() {
     }
 }
 
+#if defined(__SSE2__)
+static_assert(offsetof(node_cl, position) + 4 * sizeof(float) <= sizeof(node_cl),
+              "the four-float load of a position must stay inside the node");
+#endif
+
 void NodesColliderComponent::RecalculateBounds() {
     const node_cl* nodes = GetBodyNodes();
     if (!nodes || node_count == 0) {
@@ -59,11 +69,29 @@ void NodesColliderComponent::RecalculateBounds() {
     }
     float3 lo = nodes[0].position;
     float3 hi = lo;
+#if defined(__SSE2__)
+    // minps(p, lo) is (p < lo ? p : lo) and maxps(p, hi) is (p > hi ? p : hi), lane by lane: the
+    // std::min / std::max of the scalar loop, NaN and signed zeros included. The fourth lane (the
+    // velocity's x, inside the node) is ignored.
+    __m128 vlo = _mm_loadu_ps(&nodes[0].position.x);
+    __m128 vhi = vlo;
+    for (int32_t i = 1; i < node_count; ++i) {
+        const __m128 p = _mm_loadu_ps(&nodes[i].position.x);
+        vlo = _mm_min_ps(p, vlo);
+        vhi = _mm_max_ps(p, vhi);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, vlo);
+    _mm_store_ps(h, vhi);
+    lo = float3(l[0], l[1], l[2]);
+    hi = float3(h[0], h[1], h[2]);
+#else
     for (int32_t i = 1; i < node_count; ++i) {
         const float3& p = nodes[i].position;
         lo = float3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = float3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     }
+#endif
     // The margin lets bodies become candidates a little before their nodes touch.
     bounds_min = lo - float3(0.05f);
     bounds_max = hi + float3(0.05f);
