@@ -50,9 +50,9 @@ TEST_F(TrackControlsTest, SlowMotionResetAndGarageFromTheHud) {
     EXPECT_LT((Position() - level->SpawnPosition).magnitude(), 1.0f) << "back on the spawn point";
 
     Tap(hud->garageButton);
+    body = nullptr; // goes with the track in the next frame
     Step(0.0f, 0.0f);
     ASSERT_EQ(Host::SceneManager::GetActiveScene()->buildIndex(), 0);
-    body = nullptr; // gone with the track
     EXPECT_FALSE(Bridge::FWorld::IsStarted());
     EXPECT_FLOAT_EQ(Host::Time::timeScale(), 1.0f) << "slow motion stays on the track";
     EXPECT_EQ(Bridge::FWorld::currentTimeScale, 1.0f);
