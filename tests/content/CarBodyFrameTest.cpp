@@ -111,7 +111,8 @@ TEST_P(ShippedCar, WheelEffectsSitAtEachContactAreaAndCrashSoundsSkipTheTyres) {
         const auto* view = wheel->node().GetComponent<Visuals::WheelView>();
         ASSERT_NE(view, nullptr) << name;
         ASSERT_NE(view->wheelPoint, nullptr) << name;
-        EXPECT_EQ(view->wheelPoint->parent(), &wheel->node()) << name;
+        // On the body frame: the wheel nodes themselves never leave the spawn.
+        EXPECT_EQ(view->wheelPoint->parent(), body.OriginPoint()) << name;
         EXPECT_NE(view->skidClip, nullptr) << name;
         float lowest = 1e9f;
         for (std::int32_t t : wheel->idx_tn)
@@ -128,6 +129,47 @@ TEST_P(ShippedCar, WheelEffectsSitAtEachContactAreaAndCrashSoundsSkipTheTyres) {
     EXPECT_GT(audio->crashClipTime, 0.0f);
     EXPECT_EQ(audio->softBody, &body);
     EXPECT_EQ(audio->tireNodes.size(), treads);
+}
+
+// The prefab root and its plain children stay where the car was spawned; only the body frame node
+// follows the lattice. The wheel points and the engine sound must ride on it, or skid marks are
+// laid and sounds play at the spawn.
+TEST_P(ShippedCar, WheelPointsAndEngineSoundFollowTheBody) {
+    const Vector3 spawn{3.0f, 0.05f, -20.0f};
+    Bridge::SoftBodyComponent& body = Build(spawn);
+    // The authored body frame node is the one the adapter moves (no second one created).
+    int origins = 0;
+    for (std::size_t i = 0; i < body.node().childCount(); ++i)
+        origins += body.node().GetChild(i)->name() == Bridge::SoftBodyComponent::kOriginPointName;
+    EXPECT_EQ(origins, 1);
+    ASSERT_NE(body.OriginPoint(), nullptr);
+    EXPECT_EQ(body.OriginPoint()->parent(), &body.node());
+
+    std::vector<Host::Node*> followers;
+    for (const auto* view : body.node().GetComponentsInChildren<Visuals::WheelView>())
+        followers.push_back(view->wheelPoint);
+    const auto* engine = body.node().GetComponentInChildren<Bridge::EngineComponent>();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(engine->engineSource, nullptr);
+    followers.push_back(&engine->engineSource->node());
+    ASSERT_EQ(followers.size(), 5u);
+    std::vector<Vector3> rest;
+    for (const Host::Node* n : followers)
+        rest.push_back(n->position());
+
+    // Carry the whole lattice 40 m away with a quarter turn about the vertical through the spawn.
+    const Quaternion turn = Quaternion::AngleAxis(90.0f, Vector3::up());
+    const Vector3 move{25.0f, 1.5f, 40.0f};
+    const auto carry = [&](Vector3 p) { return spawn + move + turn * (p - spawn); };
+    for (Vector3& p : body.NodePositions())
+        p = carry(p);
+    object->Tick(0.0165f);
+    for (std::size_t k = 0; k < followers.size(); ++k) {
+        const Vector3 p = followers[k]->position(), want = carry(rest[k]);
+        EXPECT_NEAR(p.x, want.x, 1e-3f) << followers[k]->path();
+        EXPECT_NEAR(p.y, want.y, 1e-3f) << followers[k]->path();
+        EXPECT_NEAR(p.z, want.z, 1e-3f) << followers[k]->path();
+    }
 }
 
 TEST_P(ShippedCar, RenderMeshesSitOnTheLatticeAndCarryItsDents) {

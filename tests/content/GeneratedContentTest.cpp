@@ -143,3 +143,24 @@ TEST(GeneratedContent, HillHeightFileHoldsTheFullGrid) {
     }
     FAIL() << "hills scene has no Terrain node";
 }
+
+TEST(GeneratedContent, EveryTrackSceneMetersItsFrameRate) {
+    // The level manager reports the frame-rate meter's figures on each reset; without a meter in
+    // the scene they are the empty defaults.
+    int tracks = 0;
+    const json build = NorvikContent::ReadJsonFile("assets/scenes/build.json");
+    for (const json& name : build.at("scenes")) {
+        const json scene = NorvikContent::ReadJsonFile("assets/scenes/" + name.get<std::string>() + ".json");
+        bool level = false, meter = false;
+        for (const json& node : scene.at("nodes"))
+            for (const json& c : node.value("components", json::array())) {
+                level |= c.at("type") == "LevelManager";
+                meter |= c.at("type") == "FpsCounter";
+            }
+        if (level) {
+            ++tracks;
+            EXPECT_TRUE(meter) << name;
+        }
+    }
+    EXPECT_GE(tracks, 3);
+}

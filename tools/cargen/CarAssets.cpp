@@ -145,7 +145,7 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
                                                        {"clutchTime", engine.at("clutchTime")},
                                                        {"clutchForce", engine.at("clutchForce")},
                                                        {"shiftTime", engine.at("shiftTime")},
-                                                       {"engineSource", "EngineSound"}}));
+                                                       {"engineSource", "ORIGIN_POINT/EngineSound"}}));
     components.push_back(Component("SteeringComponent", {{"LeftIndex", car.steerLeftEdge},
                                                          {"RightIndex", car.steerRightEdge},
                                                          {"steerRange", steer.at("range")},
@@ -167,6 +167,11 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
     // Crash sounds at the strongest new contact hit of the body (the pool lives in the track scene).
     components.push_back(Component("CarAudioController", {{"sound1", "crash"}}));
 
+    // The body frame node: the soft-body adapter moves "ORIGIN_POINT" with the body every frame, while
+    // the root and its other children stay at the spawn. Everything that must follow the car rigidly
+    // (sound sources, the tyre contact points) is authored under it, in the skeleton's rest frame,
+    // which is the body frame at rest.
+    json origin = json::array();
     json children = json::array();
     for (const WheelLayout& w : car.wheels) {
         json idx = json::array({w.hubA, w.hubB});
@@ -179,6 +184,7 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
         float mass = car.nodes[w.hubA].mass + car.nodes[w.hubB].mass;
         for (int32_t t : w.treads)
             mass += car.nodes[t].mass;
+        const std::string contact = "Contact" + w.name.substr(5);
         children.push_back(
             {{"name", w.name},
              {"position", Vec(w.centre)},
@@ -196,12 +202,12 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
                                       {"n4", w.hubB},
                                       {"mass", mass},
                                       {"radius", radius}}),
-                           // Skid marks and the skid loop follow the tyre's contact area, one
-                           // rolling radius below the hub.
-                           Component("WheelView", {{"wheelPoint", w.name + "/ContactPoint"},
-                                                   {"skidClip", "skid_loop"}})})},
-             {"children",
-              json::array({{{"name", "ContactPoint"}, {"position", Vec(Vec3{0, -radius, 0})}}})}});
+                           // Skid marks and the skid loop follow the tyre's contact area.
+                           Component("WheelView", {{"wheelPoint", "ORIGIN_POINT/" + contact},
+                                                   {"skidClip", "skid_loop"}})})}});
+        // One rolling radius below the hub, riding on the body frame.
+        origin.push_back(
+            {{"name", contact}, {"position", Vec(Vec3{w.centre.x, w.centre.y - radius, w.centre.z})}});
     }
 
     // Render meshes follow the lattice: the shell binds to chassis nodes, each tyre to its own
@@ -228,18 +234,19 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
                            {"position", Vec(w.centre)},
                            {"components", part("car_tire", {"car_tire", "car_rim"}, verts, w.centre)}});
     }
+    // Deformed meshes are placed from the node positions, so they stay off the body frame.
     if (deformMeshes)
         children.push_back({{"name", "Visuals"}, {"children", visuals}});
     else
-        children.push_back(
-            {{"name", "ORIGIN_POINT"}, {"children", {{{"name", "Visuals"}, {"children", visuals}}}}});
-    children.push_back({{"name", "EngineSound"},
-                        {"components", json::array({Component("AudioSource", {{"clip", "engine_loop"},
-                                                                              {"loop", true},
-                                                                              {"playOnAwake", true},
-                                                                              {"spatialBlend", 1.0f},
-                                                                              {"minDistance", 3.0f},
-                                                                              {"maxDistance", 200.0f}})})}});
+        origin.push_back({{"name", "Visuals"}, {"children", visuals}});
+    origin.push_back({{"name", "EngineSound"},
+                      {"components", json::array({Component("AudioSource", {{"clip", "engine_loop"},
+                                                                            {"loop", true},
+                                                                            {"playOnAwake", true},
+                                                                            {"spatialBlend", 1.0f},
+                                                                            {"minDistance", 3.0f},
+                                                                            {"maxDistance", 200.0f}})})}});
+    children.push_back({{"name", "ORIGIN_POINT"}, {"children", origin}});
 
     return {{"root", {{"name", spec.at("name")}, {"components", components}, {"children", children}}}};
 }

@@ -195,8 +195,8 @@ json Hud() {
 }
 
 /// The nodes every track scene has: the world driver, the level manager with the spawn point,
-/// the player's car, the chase camera, the sun, the loading overlay, crash sounds, skid marks and the
-/// driving HUD.
+/// the player's car, the chase camera, the sun, the loading overlay, crash sounds, skid marks, the
+/// frame-rate meter and the driving HUD.
 json CommonNodes(const std::string& key, json materials, float sx, float sy, float sz, float yaw) {
     json nodes = json::array();
     nodes.push_back(
@@ -230,6 +230,8 @@ json CommonNodes(const std::string& key, json materials, float sx, float sy, flo
              json::array({Comp("AudioManager", {{"audioSourcesCount", 4}, {"audioClip", "crash"}})})));
     nodes.push_back(Node("SkidmarksManager", V3(0, 0, 0),
                          json::array({Comp("SkidmarksManager", {{"skidmarkTemplates", {"skidmarks"}}})})));
+    // The frame-rate meter the level manager reads when it reports a reset.
+    nodes.push_back(Node("FpsCounter", V3(0, 0, 0), json::array({Comp("FpsCounter")})));
     nodes.push_back(Hud());
     return nodes;
 }
