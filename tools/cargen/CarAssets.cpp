@@ -110,15 +110,16 @@ json Component(const std::string& type, json settings = json::object()) {
     return c;
 }
 
-json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& paintMaterial,
+json CarPrefab(const CarSkeleton& car, const json& carDef, const std::string& paintMaterial,
                bool deformMeshes) {
-    const json& engine = spec.at("engine");
-    const json& brakes = spec.at("brakes");
-    const json& steer = spec.at("steering");
-    const json& esc = spec.at("esc");
-    const std::string drive = spec.at("drive").get<std::string>();
+    const json& engine = carDef.at("engine");
+    const json& brakes = carDef.at("brakes");
+    const json& steer = carDef.at("steering");
+    const json& esc = carDef.at("esc");
+    const std::string drive = carDef.at("drive").get<std::string>();
     if (drive != "rear" && drive != "all")
-        throw std::runtime_error("car '" + spec.at("id").get<std::string>() + "': drive must be rear or all");
+        throw std::runtime_error("car '" + carDef.at("id").get<std::string>() +
+                                 "': drive must be rear or all");
 
     json triangles = json::array();
     for (const auto& t : car.triangles)
@@ -248,7 +249,7 @@ json CarPrefab(const CarSkeleton& car, const json& spec, const std::string& pain
                                                                             {"maxDistance", 200.0f}})})}});
     children.push_back({{"name", "ORIGIN_POINT"}, {"children", origin}});
 
-    return {{"root", {{"name", spec.at("name")}, {"components", components}, {"children", children}}}};
+    return {{"root", {{"name", carDef.at("name")}, {"components", components}, {"children", children}}}};
 }
 
 } // namespace
@@ -278,25 +279,25 @@ std::vector<std::string> GenerateCars(const std::filesystem::path& paramsPath,
 
     json list = json::array();
     int index = 0;
-    for (const json& spec : params.at("cars")) {
-        const std::string id = spec.at("id").get<std::string>();
+    for (const json& carDef : params.at("cars")) {
+        const std::string id = carDef.at("id").get<std::string>();
         const std::string paint = "car_" + id + "_paint";
-        out.WriteJson("materials/" + paint + ".json", {{"color", spec.at("colour")}, {"shading", "lit"}});
+        out.WriteJson("materials/" + paint + ".json", {{"color", carDef.at("colour")}, {"shading", "lit"}});
         out.WriteJson("prefabs/car_" + id + ".json",
-                      CarPrefab(car, spec, paint, params.value("deformMeshes", false)));
+                      CarPrefab(car, carDef, paint, params.value("deformMeshes", false)));
         list.push_back({{"index", index++},
                         {"id", id},
-                        {"name", spec.at("name")},
+                        {"name", carDef.at("name")},
                         {"prefab", "car_" + id},
-                        {"colour", spec.at("colour")},
-                        {"drive", spec.at("drive")},
+                        {"colour", carDef.at("colour")},
+                        {"drive", carDef.at("drive")},
                         {"available", true}});
     }
-    for (const json& spec : params.at("comingSoon"))
+    for (const json& carDef : params.at("comingSoon"))
         list.push_back({{"index", index++},
-                        {"id", spec.at("id")},
-                        {"name", spec.at("name")},
-                        {"colour", spec.at("colour")},
+                        {"id", carDef.at("id")},
+                        {"name", carDef.at("name")},
+                        {"colour", carDef.at("colour")},
                         {"available", false},
                         {"comingSoon", true}});
     out.WriteJson("cars.json", {{"cars", list}, {"mass", car.TotalMass()}});
