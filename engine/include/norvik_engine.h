@@ -7,12 +7,12 @@
 #ifndef NORVIK_ENGINE_H
 #define NORVIK_ENGINE_H
 
-#include "norvik/norvik_types.h"
+#include "norvik/norvik_exports.h"
+#include "norvik/norvik_records_bodies.h"
+#include "norvik/norvik_records_collision.h"
 #include "norvik/norvik_records_core.h"
 #include "norvik/norvik_records_softbody.h"
-#include "norvik/norvik_records_collision.h"
 #include "norvik/norvik_records_vehicle.h"
-#include "norvik/norvik_records_bodies.h"
-#include "norvik/norvik_exports.h"
+#include "norvik/norvik_types.h"
 
 #endif
