@@ -32,7 +32,7 @@ public:
     /// The owner's id, or -1 when the owner no longer exists.
     int GetObjectId() const;
     /// Sets owner; Object::AddComponent does the same.
-    void Init(std::shared_ptr<Object> object);
+    void Init(const std::shared_ptr<Object>& object);
     /// First sibling (in the owner's list order) that is a T; empty without one or without owner.
     template <class T> std::shared_ptr<T> GetComponent() const;
 

@@ -7,7 +7,7 @@ int Component::GetObjectId() const {
     return object ? object->id : -1;
 }
 
-void Component::Init(std::shared_ptr<Object> object) {
+void Component::Init(const std::shared_ptr<Object>& object) {
     owner = object;
 }
 

@@ -44,7 +44,7 @@ ESCComponent::ESCComponent(const d_esc_data& record)
       tcPeriod(PulsePeriod(record.tc_rate)), absPeriod(PulsePeriod(record.ab_rate)),
       absMinSpeed(std::fmax(record.ab_min_speed / 3.6f, 0.5f)), tcEnabledIn(record.tc_enabled_in),
       absEnabledIn(record.abs_enabled_in), speedOut(record.speed_out) {
-    BridgeRead();
+    ESCComponent::BridgeRead(); // the switches take the authored state before the first frame
 }
 
 void ESCComponent::Start() {
