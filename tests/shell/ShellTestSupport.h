@@ -2,9 +2,8 @@
 // data folder, frame stepping, and readers for the two analytics files.
 #pragma once
 
+#include "../support/HeadlessGameTest.h"
 #include "host/Analytics.h"
-#include "host/HostApp.h"
-#include "host/Scene.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,30 +15,10 @@
 
 namespace NorvikEngine::Shell::Testing {
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public NorvikEngine::Testing::HeadlessGameTest {
 protected:
-    void SetUp() override {
-        Host::HostApp::Reset();
-        data = std::filesystem::temp_directory_path() /
-               ("norvik_shell_test_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(data);
-        Host::RunOptions o;
-        o.headless = true;
-        o.assetsFolder = "assets";
-        o.dataFolder = data.string();
-        Host::HostApp::Initialize(o);
-        scene = &Host::SceneManager::CreateEmptyScene("shell_test", 1);
-    }
-    void TearDown() override {
-        Host::HostApp::Shutdown();
-        Host::HostApp::Reset();
-        std::filesystem::remove_all(data);
-    }
-    static void Frame(float dt = 1.0f / 60.0f) {
-        Host::HostApp::UpdateFrame(dt);
-        Host::HostApp::EndFrame();
-    }
+    ShellTest() : HeadlessGameTest("shell") {}
+
     /// Turns both analytics back ends on and finishes the online services' initialisation.
     static void EnableAnalytics() {
         Host::OnlineServices::InitializeAsync();
@@ -59,9 +38,6 @@ protected:
     static std::vector<nlohmann::json> ClientEvents() {
         return ReadEvents(Host::AnalyticsClient::filePath());
     }
-
-    std::filesystem::path data;
-    Host::Scene* scene = nullptr;
 };
 
 } // namespace NorvikEngine::Shell::Testing
