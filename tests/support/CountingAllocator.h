@@ -1,5 +1,6 @@
 // Counts global allocations between Begin and End (any thread), to show a code path never
-// touches the heap.
+// touches the heap. Compile CountingAllocator.cpp into the one executable that uses it: it replaces
+// the global allocation functions.
 #pragma once
 
 namespace BenchAllocations {
