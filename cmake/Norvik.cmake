@@ -1,5 +1,12 @@
 # Shared build settings and the small helpers that every folder's CMakeLists uses.
 
+# ccache, when installed, makes rebuilds of unchanged sources (other trees, fresh clones) cheap.
+find_program(NORVIK_CCACHE ccache)
+if(NORVIK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER "${NORVIK_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${NORVIK_CCACHE}")
+endif()
+
 find_package(Threads REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(cereal REQUIRED)

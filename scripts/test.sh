@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+jobs=${NORVIK_JOBS:-$(nproc)}
 passed=0
 failed=0
 
