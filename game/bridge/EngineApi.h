@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace NorvikEngine::Bridge {
 
@@ -15,6 +16,8 @@ struct EngineApi {
     void (*StopTimer)();
     void (*SetValueS1)(float timeScale);
     void (*SortData)(std::int32_t code, void* record);
+    const char* (*GetLastError)(); ///< "" when the engine has kept no failure
+    void (*ClearLastError)();
 
     /// The table every call below goes through.
     static const EngineApi& Current();
@@ -27,6 +30,9 @@ struct EngineApi {
 /// The game side's binding of the engine's command channel.
 struct FastDataSorter {
     static void SortData(std::int32_t code, void* record) { EngineApi::Current().SortData(code, record); }
+    /// Sends one command and returns the engine's message when it refused it ("" when accepted).
+    /// The engine keeps its last failure until cleared, so it is cleared before the command.
+    static std::string Send(std::int32_t code, void* record);
 };
 
 } // namespace NorvikEngine::Bridge

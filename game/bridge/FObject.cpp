@@ -103,6 +103,16 @@ void FObject::Terminate() {
         c->Destroy();
 }
 
+void FObject::Abandon() {
+    if (isDisposed)
+        return;
+    isDisposed = true;
+    for (FComponent* c : _components)
+        c->Destroy();
+    if (hasNode())
+        node().SetActive(false);
+}
+
 void FObject::Destroy() {
     Terminate();
     FWorld::RemoveObject(this);

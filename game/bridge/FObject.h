@@ -37,6 +37,9 @@ public:
     void Tick(float dt);
     void LateTick(float deltaTime);
     void Terminate();
+    /// Gives up an object the engine did not take: disposed (no steps, no remove request), its
+    /// components' buffers freed and its scene node hidden, so no dead body stays on screen.
+    void Abandon();
 
     void Destroy();
     void ResetObject();

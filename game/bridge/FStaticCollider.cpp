@@ -35,6 +35,13 @@ void FStaticCollider::FinishConstruct() {
         _na();
 }
 
+void FStaticCollider::Abandon() {
+    if (isDisposed)
+        return;
+    isDisposed = true;
+    Dispose();
+}
+
 void FStaticCollider::Destroy() {
     if (!IsValid() || !FWorld::IsStarted() || isDisposed)
         return;

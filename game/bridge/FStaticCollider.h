@@ -27,6 +27,8 @@ public:
     std::unique_ptr<NativeCollection> Construct();
     void FinishConstruct();
     void Destroy();
+    /// Gives up a collider the engine did not take: disposed, so it sends no remove request.
+    void Abandon();
 
     /// Creation of the scene object: registers when valid.
     void Create();

@@ -2,12 +2,21 @@
 
 #include "bridge/NativeValue.h"
 
+#include "host/Scene.h"
 #include "host/Time.h"
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace NorvikEngine::Bridge {
+
+namespace {
+/// Where a message points the player: the scene node's path.
+std::string PathOf(const Host::Behaviour& b) {
+    return b.hasNode() ? b.node().path() : std::string("(no scene node)");
+}
+} // namespace
 
 FWorld::~FWorld() {
     if (_fw_i == this)
@@ -121,13 +130,26 @@ void FWorld::PrepareMaterials() {
     list.count = static_cast<std::int32_t>(entries.size());
     list.entries = entries.data();
     NativeValue<d_material_list_data> cell(list);
-    FastDataSorter::SortData(NORVIK_CMD_ADD_MATERIALS, cell.GetUnsafePtr());
+    Request(NORVIK_CMD_ADD_MATERIALS, cell.GetUnsafePtr(), "the physics materials", *this);
     cell.Dispose();
+}
+
+void FWorld::LeaveOut(const std::string& message) {
+    loadErrors.push_back(message);
+    Host::Application::ReportError(message);
+}
+
+void FWorld::Request(std::int32_t code, void* record, const char* what, const Host::Behaviour& about) {
+    std::string refusal = FastDataSorter::Send(code, record);
+    if (!refusal.empty())
+        Host::Application::ReportError("engine refused " + std::string(what) + " of '" + PathOf(about) +
+                                       "': " + refusal);
 }
 
 void FWorld::InternalRegisterObject(FObject* fObject) {
     if (isStarted) {
-        ProcessRegisterObject(fObject);
+        if (!TryRegisterObject(fObject))
+            return;
         fObject->AfterInit();
         fObject->Start();
     }
@@ -144,32 +166,63 @@ void FWorld::ProcessRegisterObject(FObject* fObject) {
         fObject->FinishConstruct();
         throw;
     }
-    FastDataSorter::SortData(NORVIK_CMD_ADD_OBJECT, list->GetUnsafePtr());
+    std::string refusal = FastDataSorter::Send(NORVIK_CMD_ADD_OBJECT, list->GetUnsafePtr());
     fObject->FinishConstruct();
+    if (!refusal.empty()) // the engine discarded the object: nothing of it was registered
+        throw std::runtime_error("engine refused object '" + PathOf(*fObject) + "': " + refusal);
+}
+
+bool FWorld::TryRegisterObject(FObject* fObject) {
+    try {
+        ProcessRegisterObject(fObject);
+        return true;
+    } catch (const std::exception& e) {
+        // The object stays out of the level (no steps, no remove request, not drawn); the rest
+        // of the level goes on without it.
+        Forget(fObject);
+        fObject->Abandon();
+        LeaveOut(e.what());
+        return false;
+    }
 }
 
 void FWorld::InternalRegisterCollider(FStaticCollider* fCollider) {
-    if (isStarted)
-        ProcessRegisterCollider(fCollider);
+    if (isStarted && !TryRegisterCollider(fCollider))
+        return;
     _staticColliders.push_back(fCollider);
 }
 
 void FWorld::ProcessRegisterCollider(FStaticCollider* fCollider) {
     std::unique_ptr<NativeCollection> list = fCollider->Construct();
-    FastDataSorter::SortData(NORVIK_CMD_ADD_STATIC_COLLIDER, list->GetUnsafePtr());
+    std::string refusal = FastDataSorter::Send(NORVIK_CMD_ADD_STATIC_COLLIDER, list->GetUnsafePtr());
     fCollider->FinishConstruct();
+    if (!refusal.empty())
+        throw std::runtime_error("engine refused collider '" + PathOf(*fCollider) + "': " + refusal);
+}
+
+bool FWorld::TryRegisterCollider(FStaticCollider* fCollider) {
+    try {
+        ProcessRegisterCollider(fCollider);
+        return true;
+    } catch (const std::exception& e) {
+        _staticColliders.erase(std::remove(_staticColliders.begin(), _staticColliders.end(), fCollider),
+                               _staticColliders.end());
+        fCollider->Abandon();
+        LeaveOut(e.what());
+        return false;
+    }
 }
 
 void FWorld::InternalRemoveObject(FObject* fObject) {
     _objects.erase(std::remove(_objects.begin(), _objects.end(), fObject), _objects.end());
     NativeValue<std::int32_t> id(fObject->Id());
-    FastDataSorter::SortData(NORVIK_CMD_REMOVE_OBJECT, id.GetUnsafePtr());
+    Request(NORVIK_CMD_REMOVE_OBJECT, id.GetUnsafePtr(), "the removal", *fObject);
     id.Dispose();
 }
 
 void FWorld::InternalResetObject(FObject* fObject) {
     NativeValue<std::int32_t> id(fObject->Id());
-    FastDataSorter::SortData(NORVIK_CMD_RESET_OBJECT, id.GetUnsafePtr());
+    Request(NORVIK_CMD_RESET_OBJECT, id.GetUnsafePtr(), "the reset", *fObject);
     id.Dispose();
 }
 
@@ -181,7 +234,7 @@ void FWorld::InternalSetPosition(FObject* fObject, const norvik_float3& position
     record.pos = position;
     record.rot = rotation;
     NativeValue<d_set_position_data> cell(record);
-    FastDataSorter::SortData(NORVIK_CMD_SET_OBJECT_POSITION, cell.GetUnsafePtr());
+    Request(NORVIK_CMD_SET_OBJECT_POSITION, cell.GetUnsafePtr(), "the new position", *fObject);
     cell.Dispose();
 }
 
@@ -189,7 +242,7 @@ void FWorld::InternalRemoveCollider(FStaticCollider* fCollider) {
     _staticColliders.erase(std::remove(_staticColliders.begin(), _staticColliders.end(), fCollider),
                            _staticColliders.end());
     NativeValue<std::int32_t> id(fCollider->Id());
-    FastDataSorter::SortData(NORVIK_CMD_REMOVE_STATIC_COLLIDER, id.GetUnsafePtr());
+    Request(NORVIK_CMD_REMOVE_STATIC_COLLIDER, id.GetUnsafePtr(), "the removal", *fCollider);
     id.Dispose();
 }
 
@@ -198,18 +251,10 @@ void FWorld::Forget(FObject* fObject) {
 }
 
 void FWorld::StartLevel() {
-    for (std::size_t i = 0; i < _objects.size(); ++i) {
-        FObject* object = _objects[i];
-        try {
-            ProcessRegisterObject(object);
-        } catch (...) {
-            // A broken object stays out of the level; the objects registered before it are whole.
-            Forget(object);
-            throw;
-        }
-    }
-    for (FStaticCollider* collider : _staticColliders)
-        ProcessRegisterCollider(collider);
+    for (std::size_t i = 0; i < _objects.size();)
+        i += TryRegisterObject(_objects[i]) ? 1 : 0; // a left-out object leaves the list
+    for (std::size_t i = 0; i < _staticColliders.size();)
+        i += TryRegisterCollider(_staticColliders[i]) ? 1 : 0;
     for (FObject* object : _objects)
         object->AfterInit();
     RunTimer2();

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     std::vector<FStaticCollider*> _staticColliders; ///< registration order
     bool isTerminating = false;
     bool isStarted = false;
+    /// Why objects or colliders of this level were left out (one message each, naming the scene
+    /// node); the loading screen shows them and the run ends with a failure status.
+    std::vector<std::string> loadErrors;
 
     static inline FWorld* _fw_i = nullptr;
     /// Fixed frame time, s: 0 until the end of the first world update of the process, then 0.0165.
@@ -99,6 +103,12 @@ private:
     void PrepareMaterials();
     void ProcessRegisterObject(FObject* fObject);
     void ProcessRegisterCollider(FStaticCollider* fCollider);
+    /// Registers one object; on failure it is left out of the level and false is returned.
+    bool TryRegisterObject(FObject* fObject);
+    bool TryRegisterCollider(FStaticCollider* fCollider);
+    void LeaveOut(const std::string& message);
+    /// Sends a single-record request; a refusal is reported with the node it was about.
+    void Request(std::int32_t code, void* record, const char* what, const Host::Behaviour& about);
 };
 
 } // namespace NorvikEngine::Bridge

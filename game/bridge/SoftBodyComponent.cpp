@@ -81,8 +81,12 @@ FComponent::Action SoftBodyComponent::OnConstruct(NativeCollection& data) {
 
     // The rest pose, translated but not rotated: the engine applies the rotation itself.
     Vector3 origin = node().position();
-    for (std::size_t i = 0; i < meshNodes.size(); ++i)
+    // The exchange buffer starts on the same pose, so nothing ever reads positions the engine
+    // has not written (they are all overwritten at the first frame).
+    for (std::size_t i = 0; i < meshNodes.size(); ++i) {
         _nodePositions[i] = ToVector3(meshNodes[i]) + origin;
+        jobPositions[i] = ToFloat3(_nodePositions[i]);
+    }
 
     d_softbody_comp_data record{};
     record.rotation = ToQuaternion(node().rotation());

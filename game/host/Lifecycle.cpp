@@ -62,6 +62,9 @@ std::vector<std::unique_ptr<Scene>>& Lifecycle::scenes() {
 int Lifecycle::errorCount() {
     return S().errors;
 }
+void Lifecycle::CountError() {
+    ++S().errors;
+}
 void Lifecycle::ResetErrors() {
     S().errors = 0;
 }

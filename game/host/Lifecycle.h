@@ -32,6 +32,7 @@ public:
     static bool Call(Behaviour& b, const char* what, void (Behaviour::*fn)());
     static bool Call(const char* what, const std::function<void()>& fn);
     static int errorCount();
+    static void CountError();
     static void ResetErrors();
 
     /// Components of the loaded scenes in hierarchy order (the snapshot a phase walks).

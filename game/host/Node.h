@@ -83,6 +83,8 @@ public:
     ~Behaviour() override;
 
     Node& node() const { return *_node; }
+    /// False for a component made outside any scene node (tests, tools).
+    bool hasNode() const { return _node != nullptr; }
     Scene* scene() const;
 
     bool enabled() const { return _enabled; }

@@ -271,6 +271,11 @@ void Application::RemoveQuitting(int token) {
     M().quitting.erase(token);
 }
 
+void Application::ReportError(const std::string& message) {
+    Lifecycle::CountError();
+    std::fprintf(stderr, "error: %s\n", message.c_str());
+}
+
 void RunQuittingHandlers() {
     auto handlers = std::move(M().quitting);
     M().quitting.clear();

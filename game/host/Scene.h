@@ -138,6 +138,9 @@ public:
     static int exitCode();
     static int AddQuitting(std::function<void()> handler);
     static void RemoveQuitting(int token);
+    /// A failure the player must hear about (content the game could not use): printed on
+    /// standard error and counted with the failed callbacks, so the run's exit status is 1.
+    static void ReportError(const std::string& message);
 
     /// True while the frame loop runs (the game's "play mode").
     static bool isPlaying();

@@ -1,5 +1,7 @@
 #include "shell/LoadingScreen.h"
 
+#include "bridge/FWorld.h"
+
 #include "host/Time.h"
 
 namespace NorvikEngine::Shell {
@@ -52,10 +54,32 @@ void LoadingScreen::Update() {
     timer += Host::Time::deltaTime();
     if (progressBar)
         progressBar->fillAmount = timer * (1.0f / kDuration);
+    if (errorText == nullptr)
+        ShowLoadErrors();
+}
+
+void LoadingScreen::ShowLoadErrors() {
+    const Bridge::FWorld* world = Bridge::FWorld::instance();
+    if (world == nullptr || world->loadErrors.empty())
+        return;
+    std::string text = "Parts of this track could not be loaded:";
+    for (const std::string& e : world->loadErrors)
+        text += "\n" + e;
+    errorText = AddWidget<Host::Text>(node(), "LoadErrors", {0.5f, 0.5f}, {1200.0f, 240.0f});
+    errorText->rect.anchoredPosition = {0.0f, 150.0f};
+    errorText->text = std::move(text);
+    errorText->fontSize = 20.0f;
+    errorText->color = {1.0f, 0.45f, 0.4f, 1.0f};
+    continueButton = AddWidget<Host::Button>(node(), "Continue", {0.5f, 0.5f}, {220.0f, 56.0f});
+    continueButton->rect.anchoredPosition = {0.0f, 300.0f};
+    continueButton->label = "Continue";
+    continueButton->onClick.AddListener([this] { node().SetActive(false); });
 }
 
 void LoadingScreen::Deactivate() {
-    node().SetActive(false);
+    // An overlay that shows errors waits for the player to read them.
+    if (errorText == nullptr)
+        node().SetActive(false);
 }
 
 } // namespace NorvikEngine::Shell

@@ -1,6 +1,7 @@
 // The short loading overlay of a track scene: its bar fills in 2 s of game time and the overlay
 // hides itself after 2 s. A scene that authors no bar gets a built one: an opaque full-screen
-// panel on its own canvas above the HUD, a "Loading" title and the bar.
+// panel on its own canvas above the HUD, a "Loading" title and the bar. When parts of the level
+// could not be loaded the overlay lists why and stays until the player presses "Continue".
 #pragma once
 
 #include "host/Node.h"
@@ -15,6 +16,8 @@ public:
     Host::Image* progressBar = nullptr; ///< a filled image
     float timer = 0.0f;                 ///< s since the overlay started
     bool buildMissingWidgets = true;
+    Host::Text* errorText = nullptr;        ///< built when the level reports load errors
+    Host::Button* continueButton = nullptr; ///< closes an overlay that shows errors
 
     void Deactivate();
 
@@ -25,6 +28,7 @@ protected:
 
 private:
     void BuildOverlay();
+    void ShowLoadErrors();
 };
 
 } // namespace NorvikEngine::Shell

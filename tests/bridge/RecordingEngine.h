@@ -8,6 +8,7 @@
 #include "norvik_engine.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     }
 
     std::vector<Call> calls;
+    /// The message with which the engine refuses a command ("" accepts it).
+    std::function<std::string(const Call&)> refuse;
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -83,6 +86,9 @@ private:
             c.materials.assign(floats, floats + 5 * list->count);
         }
         Active()->calls.push_back(c);
+        if (Active()->refuse)
+            if (std::string why = Active()->refuse(c); !why.empty())
+                Active()->lastError_ = why;
     }
     static NorvikEngine::Bridge::EngineApi Table() {
         return {[] { Log("RunTimer1"); },
@@ -91,9 +97,12 @@ private:
                 [](float dt) { Log("ConvertValue2", dt); },
                 [] { Log("StopTimer"); },
                 [](float s) { Log("SetValueS1", s); },
-                &Sort};
+                &Sort,
+                [] { return Active()->lastError_.c_str(); },
+                [] { Active()->lastError_.clear(); }};
     }
     NorvikEngine::Bridge::EngineApi previous_{};
+    std::string lastError_;
 };
 
 } // namespace BridgeTest

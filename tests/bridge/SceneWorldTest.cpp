@@ -207,36 +207,69 @@ TEST_F(BridgeScene, ScriptedInputDrivesTheCarForwardAndSteersIt) {
     ASSERT_EQ(Host::Lifecycle::errorCount(), 0);
 }
 
-TEST_F(BridgeScene, UnusableSkeletonStopsItsObjectWithAClearError) {
-    for (std::vector<std::uint8_t> bytes :
-         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{1, 2, 3}}) {
-        SoftBodyComponent::skeletonSource = [bytes] { return bytes; };
+// A car the game or the engine cannot use is left out with a message naming it; the rest of the
+// level (the terrain, the colliders) loads and runs, and the run counts as failed.
+TEST_F(BridgeScene, UnusableCarIsLeftOutNamedAndTheRestOfTheLevelRuns) {
+    // The game's skeleton with one edge naming a node that does not exist: the game side reads it
+    // and the engine refuses the body.
+    const auto text = Host::ReadFileBytes(root() / "skeletons" / "car.json");
+    nlohmann::json skeleton = nlohmann::json::parse(text.begin(), text.end());
+    skeleton["Edges"][0]["Node2"] = 9999;
+    const std::string badText = skeleton.dump();
+    norvik_skeleton_binary binary = SerializeSkeletonBinary(
+        reinterpret_cast<const std::uint8_t*>(badText.data()), static_cast<std::int32_t>(badText.size()));
+    ASSERT_NE(binary.data, nullptr) << NorvikGetLastError();
+    const std::vector<std::uint8_t> badEdge(binary.data, binary.data + binary.length);
+    FreeSerializeSkeletonBinary(binary.data);
+
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"no bytes", {}, "\"textImageData\""},
+        {"garbage", {1, 2, 3}, "\"textImageData\""},
+        {"edge to node 9999", badEdge, "engine refused object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host::Lifecycle::ResetErrors();
+        SoftBodyComponent::skeletonSource = [bytes = c.bytes] { return bytes; };
         FWorld& world = Load(kWorldScene);
-        try {
-            world.StartLevel();
-            ADD_FAILURE() << "the level started with a broken skeleton";
-        } catch (const std::runtime_error& e) {
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("\"textImageData\""));
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("Car"));
-        }
-        ASSERT_EQ(world._objects.size(), 1u); // the terrain, registered before the car
+        ::testing::internal::CaptureStderr();
+        world.StartLevel();
+        const std::string stderrText = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(world.isStarted);
+        ASSERT_EQ(world.loadErrors.size(), 1u);
+        EXPECT_THAT(world.loadErrors[0], ::testing::HasSubstr(c.says));
+        EXPECT_THAT(world.loadErrors[0], ::testing::HasSubstr("Car"));
+        EXPECT_THAT(stderrText, ::testing::HasSubstr("error: " + world.loadErrors[0]));
+        EXPECT_EQ(Host::Lifecycle::errorCount(), 1);
+
+        ASSERT_EQ(world._objects.size(), 1u); // the terrain alone
         EXPECT_EQ(world._objects[0]->node().name(), "Terrain");
-        Frames(2); // a level that failed to start takes no frames
+        EXPECT_EQ(world._staticColliders.size(), 2u);
+        auto* car = Host::SceneManager::FindObjectOfType<SoftBodyComponent>(true);
+        ASSERT_NE(car, nullptr);
+        EXPECT_FALSE(car->node().activeInHierarchy()); // no dead car on screen
+        Frames(3);
+        EXPECT_EQ(Ray({20, 5, -150}, {0, -1, 0}, 10).hit, 1); // the crate is in the world
         Host::SceneManager::CreateEmptyScene();
     }
 }
 
-TEST_F(BridgeScene, MissingHeightFileFailsNamingItAndRegistersNothing) {
+TEST_F(BridgeScene, MissingHeightFileIsNamedAndTheTerrainLeftOut) {
     BridgeTest::RecordingEngine engine;
     FWorld& world = Load(kMissingHeightScene);
-    try {
-        world.StartLevel();
-        ADD_FAILURE() << "the level started without its height file";
-    } catch (const std::runtime_error& e) {
-        EXPECT_THAT(e.what(), ::testing::HasSubstr("Terrains/bridge_missing_height.raw"));
-    }
+    ::testing::internal::CaptureStderr();
+    world.StartLevel();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(world.loadErrors.size(), 1u);
+    EXPECT_THAT(world.loadErrors[0], ::testing::HasSubstr("Terrains/bridge_missing_height.raw"));
     EXPECT_TRUE(world._objects.empty());
-    EXPECT_EQ(engine.Names(), (std::vector<std::string>{"RunTimer1", "SortData3"})); // no record sent
+    // No record of the terrain was sent; the world itself started.
+    EXPECT_EQ(engine.Names(), (std::vector<std::string>{"RunTimer1", "SortData3", "RunTimer2"}));
+    Host::Lifecycle::ResetErrors();
 }
 
 } // namespace

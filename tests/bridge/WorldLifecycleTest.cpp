@@ -2,6 +2,8 @@
 
 #include "bridge/FWorld.h"
 
+#include "host/Lifecycle.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -242,3 +244,50 @@ TEST_F(WorldLifecycle, ObjectDestroyedBeforeStartOnlyLeavesTheQueue) {
 }
 
 } // namespace
+
+// Every command's refusal is read back from the engine: a refused object or collider is left out
+// (no frame steps, no remove request) while the rest of the level starts; a refused request is
+// reported. Each report counts as an error of the run.
+TEST_F(WorldLifecycle, RefusedCommandsAreReportedAndTheirObjectsLeftOut) {
+    auto world = MakeWorld();
+    Car a("a"), b("b");
+    TestCollider bad, good;
+    a.object.Create({&a.component});
+    b.object.Create({&b.component});
+    bad.Create();
+    good.Create();
+    engine.refuse = [&](const BridgeTest::Call& c) -> std::string {
+        if ((c.code == 0 && c.id == a.object.Id()) || (c.code == 4 && c.id == bad.Id()) || c.code == 6)
+            return "Bad record: edge node 9999 out of range";
+        return "";
+    };
+    NorvikEngine::Host::Lifecycle::ResetErrors();
+    ::testing::internal::CaptureStderr();
+    world->StartLevel();
+    b.object.ResetObject();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(world->isStarted);
+    EXPECT_EQ(world->_objects, (std::vector<FObject*>{&b.object}));
+    EXPECT_EQ(world->_staticColliders, (std::vector<FStaticCollider*>{&good}));
+    ASSERT_EQ(world->loadErrors.size(), 2u);
+    EXPECT_EQ(world->loadErrors[0],
+              "engine refused object '(no scene node)': Bad record: edge node 9999 out of range");
+    EXPECT_NE(world->loadErrors[1].find("engine refused collider"), std::string::npos);
+    EXPECT_NE(err.find("error: engine refused the reset of '(no scene node)': Bad record"),
+              std::string::npos);
+    EXPECT_EQ(NorvikEngine::Host::Lifecycle::errorCount(), 3);
+    EXPECT_TRUE(a.object.isDisposed);
+    EXPECT_TRUE(bad.isDisposed);
+    EXPECT_EQ(a.component.freed, 1); // its set-up buffers were freed all the same
+
+    engine.calls.clear();
+    log.clear();
+    world->Frame();
+    for (const std::string& line : log)
+        EXPECT_EQ(line.rfind("b:", 0), 0u) << line;
+    a.object.Destroyed(); // the refused object's scene object going away sends nothing
+    bad.Destroyed();
+    EXPECT_EQ(engine.Names(), (std::vector<std::string>{"ConvertValue", "ConvertValue2"}));
+    NorvikEngine::Host::Lifecycle::ResetErrors();
+}
