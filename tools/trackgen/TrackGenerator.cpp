@@ -90,7 +90,7 @@ json PhysicsMaterial(const std::string& name, float staticF, float dynamicF, flo
 /// and is slippery once sliding; dirt sits between with more drag; concrete (walls, the bridge)
 /// is close to asphalt.
 json Asphalt() {
-    return PhysicsMaterial("asphalt", 1.2f, 0.95f, 6.0f, 3.0f, 0.01f);
+    return PhysicsMaterial("asphalt", 1.2f, 0.95f, 6.0f, 3.0f, 0.0f);
 }
 json Grass() {
     return PhysicsMaterial("grass", 0.75f, 0.5f, 4.0f, 2.0f, 0.03f);
