@@ -16,20 +16,17 @@
 namespace NorvikEngine::Shell {
 
 namespace {
-struct Leg {
-    float until;    ///< game time at which the leg ends, s
-    float vertical; ///< throttle (> 0) or brake (< 0) axis
-    float horizontal;
-    const char* what;
-};
-// Braking at a standstill engages reverse, so the "brake" leg ends with the car backing up.
-constexpr Leg kScript[] = {
+constexpr DemoLeg kScript[] = {
     {1.0f, 0.0f, 0.0f, "settle"},     {9.0f, 1.0f, 0.0f, "full throttle"},
     {13.0f, 0.6f, 0.5f, "long bend"}, {18.0f, -1.0f, 0.0f, "brake, reverse"},
     {20.0f, 0.0f, 0.0f, "roll out"},
 };
 constexpr float kPrintEvery = 0.5f; ///< s of game time
 } // namespace
+
+std::span<const DemoLeg> DemoScript() {
+    return kScript;
+}
 
 int RunDemoDrive(Host::RunOptions options, std::FILE* out) {
     using namespace NorvikEngine::Host;
@@ -51,7 +48,7 @@ int RunDemoDrive(Host::RunOptions options, std::FILE* out) {
         const float t = Time::time();
         if (t >= total)
             break;
-        for (const Leg& l : kScript)
+        for (const DemoLeg& l : kScript)
             if (t < l.until) {
                 Input::FeedAxisOverride("Vertical", l.vertical);
                 Input::FeedAxisOverride("Horizontal", l.horizontal);

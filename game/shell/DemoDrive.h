@@ -6,8 +6,21 @@
 #include "host/HostApp.h"
 
 #include <cstdio>
+#include <span>
 
 namespace NorvikEngine::Shell {
+
+/// One leg of the demo script: until `until` s of game time the axes are held at these values.
+struct DemoLeg {
+    float until;
+    float vertical; ///< throttle (> 0) or brake (< 0) axis
+    float horizontal;
+    const char* what;
+};
+
+/// The demo's legs in order; braking at a standstill engages reverse, so the "brake" leg ends with
+/// the car backing up.
+std::span<const DemoLeg> DemoScript();
 
 /// Runs the demo with the host options given (headless; scene and frame count from the options,
 /// frames < 0 for the whole script). Returns the process exit status.

@@ -18,11 +18,13 @@
 #include "host/Scene.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,16 +47,19 @@ protected:
     }
 
     /// Opens the track and runs `settleFrames` frames without input so the car rests on its wheels.
-    void Open(const std::string& sceneName, int settleFrames = 90) {
+    /// `car` names the car prefab to put on the track instead of the one its scene places.
+    void Open(const std::string& sceneName, int settleFrames = 90, const std::string& car = "") {
         Host::HostApp::Reset();
-        data = std::filesystem::temp_directory_path() /
-               ("norvik_scenario_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        data =
+            std::filesystem::temp_directory_path() /
+            ("norvik_scenario_" + SafeName(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(data);
         Host::RunOptions o;
         o.headless = true;
         const char* assets = std::getenv("NORVIK_ASSETS_DIR");
         o.assetsFolder = assets && *assets ? assets : "assets";
+        if (!car.empty())
+            o.assetsFolder = AssetsWithCar(o.assetsFolder, sceneName, car);
         o.dataFolder = data.string();
         Host::HostApp::Initialize(o);
         int index = -1;
@@ -149,6 +154,31 @@ protected:
         for (std::size_t i : nodes)
             m = std::fmax(m, (a[i] - b[i]).magnitude());
         return m;
+    }
+
+    /// A test's name as a file name (parameterised tests carry a '/').
+    static std::string SafeName(std::string name) {
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        return name;
+    }
+
+    /// A copy of the shipped assets whose scene puts `car` on the track as the player's car
+    /// (asset paths must stay inside their folder, so links would not do).
+    std::string AssetsWithCar(const std::filesystem::path& shipped, const std::string& sceneName,
+                              const std::string& car) {
+        namespace fs = std::filesystem;
+        const fs::path root = data / "assets";
+        fs::create_directories(root);
+        fs::copy(shipped, root, fs::copy_options::recursive);
+        std::ifstream in(shipped / "scenes" / (sceneName + ".json"));
+        nlohmann::json scene = nlohmann::json::parse(in);
+        for (auto& node : scene.at("nodes"))
+            if (node.value("name", "") == "Car")
+                node["prefab"] = car;
+        std::ofstream(root / "scenes" / (sceneName + ".json")) << scene.dump();
+        return root.string();
     }
 
     static void Report(const char* what, double value, const char* unit) {
