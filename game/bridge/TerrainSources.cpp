@@ -1,5 +1,7 @@
 #include "bridge/TerrainSources.h"
 
+#include "host/ContentLimits.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -18,13 +20,21 @@ std::filesystem::path RawHeightPath(const std::filesystem::path& streamingAssets
 }
 
 std::vector<float> LoadRawHeights(const std::filesystem::path& file, std::int32_t resolution) {
-    if (resolution <= 0)
+    if (resolution <= 0 || resolution > Host::ContentLimits::kMaxTerrainResolution)
         throw std::runtime_error("height file " + file.string() + ": resolution " +
-                                 std::to_string(resolution) + " is not positive");
+                                 std::to_string(resolution) + " is outside 1.." +
+                                 std::to_string(Host::ContentLimits::kMaxTerrainResolution));
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error("height file " + file.string() + " cannot be opened");
     const std::size_t samples = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution);
+    // The file's size is checked before anything is allocated for it.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size < 2 * samples)
+        throw std::runtime_error("height file " + file.string() + " holds " +
+                                 std::to_string(ec ? 0 : size / 2) + " samples, " + std::to_string(samples) +
+                                 " needed for resolution " + std::to_string(resolution));
     std::vector<unsigned char> bytes(2 * samples);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (static_cast<std::size_t>(in.gcount()) != bytes.size())

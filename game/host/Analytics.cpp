@@ -1,6 +1,7 @@
 // Online services and the local analytics back ends.
 #include "host/Analytics.h"
 
+#include "host/ContentLimits.h"
 #include "host/Resources.h"
 #include "host/Time.h"
 
@@ -175,7 +176,7 @@ void OpenAnalytics(const fs::path& dataFolder) {
         return;
     try {
         auto bytes = ReadFileBytes(ClientStateFile());
-        auto j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        auto j = ContentLimits::ParseJson(bytes.begin(), bytes.end(), false);
         if (j.is_object() && j.contains("collectionEnabled") && j["collectionEnabled"].is_boolean())
             a.clientEnabled = j["collectionEnabled"].get<bool>();
     } catch (const std::exception&) {

@@ -18,10 +18,11 @@ namespace detail {
 float JsonFloat(const nlohmann::json& j) {
     if (!j.is_number())
         throw std::runtime_error("expected a number");
-    double v = j.get<double>();
+    // Checked after narrowing: 1e39 is a finite double but an infinite float.
+    const auto v = static_cast<float>(j.get<double>());
     if (!std::isfinite(v))
-        throw std::runtime_error("expected a finite number");
-    return static_cast<float>(v);
+        throw std::runtime_error("expected a finite number within the range of a float");
+    return v;
 }
 
 std::vector<float> JsonFloats(const nlohmann::json& j, std::size_t count) {

@@ -2,6 +2,7 @@
 #include "host/Compute.h"
 
 #include "host/ComponentRegistry.h"
+#include "host/ContentLimits.h"
 #include "host/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -143,7 +144,7 @@ std::shared_ptr<ComputeProgram> ComputeProgram::Load(const std::string& name) {
     auto bytes = ReadFileBytes(path);
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(bytes.begin(), bytes.end());
+        j = ContentLimits::ParseJson(bytes.begin(), bytes.end());
     } catch (const nlohmann::json::parse_error& e) {
         throw std::runtime_error("shaders/" + rel + ": not valid JSON: " + e.what());
     }

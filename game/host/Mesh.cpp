@@ -3,6 +3,7 @@
 
 #include "host/ComponentRegistry.h"
 #include "host/Compute.h"
+#include "host/ContentLimits.h"
 #include "host/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,7 @@ std::shared_ptr<Mesh> Mesh::Load(const std::string& path) {
     auto bytes = ReadFileBytes(path);
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(bytes.begin(), bytes.end());
+        j = ContentLimits::ParseJson(bytes.begin(), bytes.end());
     } catch (const nlohmann::json::parse_error& e) {
         throw std::runtime_error("'" + path + "': not valid JSON: " + e.what());
     }

@@ -1,6 +1,7 @@
 // The persistent key-value store.
 #include "host/Preferences.h"
 
+#include "host/ContentLimits.h"
 #include "host/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -66,7 +67,7 @@ void Preferences::Open(const fs::path& folder) {
         warn(e.what());
         return;
     }
-    nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    nlohmann::json j = ContentLimits::ParseJson(bytes.begin(), bytes.end(), false);
     if (j.is_discarded() || !j.is_object()) {
         warn("not a JSON object");
         return;

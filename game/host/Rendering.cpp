@@ -2,6 +2,7 @@
 #include "host/Rendering.h"
 
 #include "host/ComponentRegistry.h"
+#include "host/ContentLimits.h"
 #include "host/Resources.h"
 #include "host/Scene.h"
 #include "host/Time.h"
@@ -48,7 +49,7 @@ std::shared_ptr<Material> Material::Load(const std::string& name) {
     auto bytes = ReadFileBytes(path);
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(bytes.begin(), bytes.end());
+        j = ContentLimits::ParseJson(bytes.begin(), bytes.end());
     } catch (const nlohmann::json::parse_error& e) {
         throw std::runtime_error("materials/" + rel + ": not valid JSON: " + e.what());
     }
@@ -181,7 +182,7 @@ std::shared_ptr<TerrainData> TerrainData::Load(const std::string& name) {
     auto fail = [&](const std::string& why) { return std::runtime_error("terrains/" + rel + ": " + why); };
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(bytes.begin(), bytes.end());
+        j = ContentLimits::ParseJson(bytes.begin(), bytes.end());
     } catch (const nlohmann::json::parse_error& e) {
         throw fail(std::string("not valid JSON: ") + e.what());
     }
@@ -190,6 +191,9 @@ std::shared_ptr<TerrainData> TerrainData::Load(const std::string& name) {
         if (j.contains("size"))
             t->size = SettingsReader::Convert<Vector3>(j["size"]);
         int res = SettingsReader::Convert<int>(j.at("heightmapResolution"));
+        if (res < 0 || res > ContentLimits::kMaxTerrainResolution)
+            throw std::runtime_error("heightmapResolution: " + std::to_string(res) + " is outside 0.." +
+                                     std::to_string(ContentLimits::kMaxTerrainResolution));
         const auto& h = j.at("heights");
         if (h.is_string()) {
             // Raw unsigned 16-bit little-endian samples, row after row.

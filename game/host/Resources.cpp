@@ -4,6 +4,7 @@
 #include "host/Audio.h"
 #include "host/ComponentRegistry.h"
 #include "host/Compute.h"
+#include "host/ContentLimits.h"
 #include "host/Mesh.h"
 #include "host/Rendering.h"
 #include "host/Scene.h"
@@ -232,7 +233,7 @@ std::shared_ptr<Prefab> Prefab::Load(const std::string& name) {
     ss << in.rdbuf();
     nlohmann::json top;
     try {
-        top = nlohmann::json::parse(ss.str());
+        top = ContentLimits::ParseJson(ss.str());
     } catch (const nlohmann::json::parse_error& e) {
         throw SceneLoadError(file + ": not valid JSON: " + e.what());
     }

@@ -3,6 +3,7 @@
 // behind: the partly built scene is freed without a single callback having run.
 #include "host/SceneLoader.h"
 
+#include "host/ContentLimits.h"
 #include "host/Lifecycle.h"
 #include "host/Resources.h"
 
@@ -24,7 +25,9 @@ struct BuildContext {
     std::string file; ///< for messages: the scene file, plus the prefab when inside one
     ReferenceScope scope;
     bool prefabRootPending = false;
-    int depth = 0;
+    int depth = 0;                    ///< prefab nesting
+    int nodeDepth = 0;                ///< nodes above this one, prefab instances included
+    std::size_t* nodeCount = nullptr; ///< nodes built so far for the whole file
 };
 
 struct SuspendWake {
@@ -49,7 +52,7 @@ json ParseFile(const std::string& relative) {
     std::stringstream ss;
     ss << in.rdbuf();
     try {
-        return json::parse(ss.str());
+        return ContentLimits::ParseJson(ss.str());
     } catch (const json::parse_error& e) {
         throw SceneLoadError(relative + ": not valid JSON: " + e.what());
     }
@@ -211,6 +214,8 @@ Node* BuildPrefabInstance(const json& j, Scene& scene, Node* parent, BuildContex
     inner.file = ctx.file + " (prefab " + prefab->file() + ")";
     inner.prefabRootPending = true;
     inner.depth = ctx.depth + 1;
+    inner.nodeDepth = ctx.nodeDepth;
+    inner.nodeCount = ctx.nodeCount;
     return BuildNode(root, scene, parent, inner, fixups);
 }
 
@@ -223,6 +228,12 @@ Node* BuildNode(const json& j, Scene& scene, Node* parent, BuildContext& ctx,
     std::string where = "node '" + parentPath + displayName + "'";
     if (!j.is_object())
         FailAt(ctx, where, "expected an object");
+    // Budgets: deeper nesting would exhaust the stack, more nodes minutes of loading.
+    if (ctx.nodeDepth >= ContentLimits::kMaxNodeDepth)
+        FailAt(ctx, where,
+               "nodes nested deeper than " + std::to_string(ContentLimits::kMaxNodeDepth) + " levels");
+    if (ctx.nodeCount != nullptr && !j.contains("prefab") && ++*ctx.nodeCount > ContentLimits::kMaxNodes)
+        FailAt(ctx, where, "more than " + std::to_string(ContentLimits::kMaxNodes) + " nodes in one file");
     if (j.contains("prefab"))
         return BuildPrefabInstance(j, scene, parent, ctx, fixups, where);
 
@@ -274,6 +285,7 @@ Node* BuildNode(const json& j, Scene& scene, Node* parent, BuildContext& ctx,
             FailAt(ctx, where, "children: expected an array");
         for (const json& c : children) {
             BuildContext childCtx = ctx;
+            ++childCtx.nodeDepth;
             BuildNode(c, scene, n, childCtx, fixups);
         }
     }
@@ -301,6 +313,8 @@ std::unique_ptr<Scene> SceneLoader::LoadFile(const std::string& relativePath, st
     auto scene = std::make_unique<Scene>(std::move(name), buildIndex, relativePath);
     SuspendWake suspend;
     std::vector<std::function<void()>> fixups;
+    std::size_t nodes = 0;
+    ctx.nodeCount = &nodes;
     for (const json& n : top["nodes"]) {
         BuildContext nodeCtx = ctx;
         BuildNode(n, *scene, nullptr, nodeCtx, fixups);
@@ -315,6 +329,8 @@ Node* SceneLoader::BuildPrefab(const Prefab& prefab, Scene& scene, Node* parent)
     BuildContext ctx;
     ctx.file = prefab.file();
     ctx.prefabRootPending = true;
+    std::size_t nodes = 0;
+    ctx.nodeCount = &nodes;
     std::vector<std::function<void()>> fixups;
     std::size_t before = parent ? parent->childCount() : scene.rootCount();
     Node* root = nullptr;

@@ -2,6 +2,7 @@
 #include "host/ScriptedInput.h"
 
 #include "host/ComponentRegistry.h"
+#include "host/ContentLimits.h"
 #include "host/Resources.h"
 #include "host/Scene.h"
 #include "host/UI.h"
@@ -100,7 +101,7 @@ ScriptedInput ScriptedInput::Parse(const nlohmann::json& j, const std::string& s
 
 ScriptedInput ScriptedInput::Load(const std::string& path) {
     auto bytes = ReadFileBytes(path);
-    auto j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    auto j = ContentLimits::ParseJson(bytes.begin(), bytes.end(), false);
     if (j.is_discarded())
         throw std::runtime_error(path + ": not valid JSON");
     return Parse(j, path);

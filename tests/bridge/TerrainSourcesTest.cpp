@@ -50,6 +50,20 @@ TEST(TerrainSources, MissingOrShortFileNamesTheFile) {
     EXPECT_NE(ErrorOf([&] { LoadRawHeights(missing, 2); }).find("nothere.raw"), std::string::npos);
 }
 
+TEST(TerrainSources, ResolutionPastTheBudgetIsRefusedBeforeAnythingIsAllocated) {
+    auto file = WriteRaw("tiny", {1, 2, 3, 4});
+    for (std::int32_t resolution : {100000, 4098, 0, -5}) {
+        SCOPED_TRACE(resolution);
+        const std::string error = ErrorOf([&] { LoadRawHeights(file, resolution); });
+        EXPECT_NE(error.find("tiny.raw"), std::string::npos) << error;
+        EXPECT_NE(error.find("resolution " + std::to_string(resolution) + " is outside 1..4097"),
+                  std::string::npos)
+            << error;
+    }
+    // Within the budget a file too small for it is named before its samples are allocated.
+    EXPECT_NE(ErrorOf([&] { LoadRawHeights(file, 4097); }).find("holds 4 samples"), std::string::npos);
+}
+
 TEST(TerrainSources, TerrainIdMustStayInItsFolder) {
     EXPECT_EQ(RawHeightPath("/s", "track1"), std::filesystem::path("/s/Terrains/track1.raw"));
     for (const char* bad : {"", "..", ".", "../secret", "a/b", "a\\b", "/etc/passwd"})

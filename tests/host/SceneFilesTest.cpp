@@ -95,6 +95,47 @@ TEST_F(SceneFilesTest, BadFilesFailWithOneMessageNamingFileNodeAndField) {
     }
 }
 
+// Content that would exhaust the stack, memory or minutes is refused by budget, naming the item.
+TEST_F(SceneFilesTest, ContentPastItsBudgetIsRefusedNamingIt) {
+    auto nested = [](int depth, const std::string& leaf) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += R"({"name": "N", "children": [)";
+            close += "]}";
+        }
+        return R"({"nodes": [)" + open + leaf + close + "]}";
+    };
+    // A prefab of 200 nodes placed 200 times: 40,000 nodes.
+    std::string fanOutPrefab = R"({"root": {"name": "P", "children": [)";
+    for (int i = 0; i < 200; ++i)
+        fanOutPrefab += std::string(i ? "," : "") + R"({"name": "C"})";
+    fanOutPrefab += "]}}";
+    std::string fanOutScene = R"({"nodes": [)";
+    for (int i = 0; i < 200; ++i)
+        fanOutScene += std::string(i ? "," : "") + R"({"prefab": "p"})";
+    fanOutScene += "]}";
+    const struct {
+        const char* name;
+        std::string scene, prefab, expected;
+    } cases[] = {
+        {"JSON nested 100,000 deep", nested(100000, "{}"), "", "scenes/s.json: not valid JSON"},
+        {"nodes nested 70 deep", nested(70, R"({"name": "Leaf"})"), "", "nested deeper than 64 levels"},
+        {"prefab fan-out", fanOutScene, fanOutPrefab, "more than 20000 nodes in one file"},
+        {"a float past the range of float",
+         R"({"nodes": [{"name": "N", "components": [{"type": "Recorder", "settings": {"speed": 1e39}}]}]})",
+         "", "scenes/s.json: node 'N': Recorder.speed: expected a finite number"},
+        {"a position past the range of float", R"({"nodes": [{"name": "N", "position": [0, -1e39, 0]}]})", "",
+         "scenes/s.json: node 'N': position: expected a finite number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(LoadError(c.scene, c.prefab.empty() ? R"({"root": {"name": "P"}})" : c.prefab),
+                    HasSubstr(c.expected));
+        EXPECT_EQ(SceneManager::GetActiveScene(), nullptr);
+    }
+    EXPECT_THAT(LoadError(nested(100000, "{}")), HasSubstr("nested deeper than 200 levels"));
+}
+
 TEST_F(SceneFilesTest, AsyncLoadReplacesTheSceneAndRaisesTheUnloadedEvent) {
     SceneManager::LoadScene(0);
     Take();

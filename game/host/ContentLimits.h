@@ -1,0 +1,42 @@
+// Budgets for authored content: what a scene, prefab or terrain may ask for before it would
+// exhaust the stack, memory or minutes. Content past a budget is refused with a message naming it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace NorvikEngine::Host::ContentLimits {
+
+/// JSON nesting (arrays and objects); copying and walking a document recurses once per level.
+constexpr int kMaxJsonDepth = 200;
+/// Scene nodes below a scene root, prefab instances included.
+constexpr int kMaxNodeDepth = 64;
+/// Nodes one scene file (or one prefab instance) may build; the shipped scenes use under 100.
+constexpr std::size_t kMaxNodes = 20000;
+/// Height-map samples per side (4097² samples are 64 MB of heights).
+constexpr int kMaxTerrainResolution = 4097;
+
+/// Parses JSON, refusing documents nested deeper than kMaxJsonDepth. Errors as nlohmann's parse
+/// (a parse_error), or a discarded value when `allowExceptions` is false.
+template <class It> nlohmann::json ParseJson(It first, It last, bool allowExceptions = true) {
+    auto depthGuard = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMaxJsonDepth)
+            throw nlohmann::json::parse_error::create(
+                101, 0, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels", nullptr);
+        return true;
+    };
+    try {
+        return nlohmann::json::parse(first, last, depthGuard, true);
+    } catch (const nlohmann::json::parse_error&) {
+        if (allowExceptions)
+            throw;
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+}
+inline nlohmann::json ParseJson(const std::string& text, bool allowExceptions = true) {
+    return ParseJson(text.begin(), text.end(), allowExceptions);
+}
+
+} // namespace NorvikEngine::Host::ContentLimits
