@@ -9,6 +9,9 @@
 #ifdef NORVIK_SHELL
 #include "shell/DemoDrive.h"
 #endif
+#ifdef NORVIK_CAR_TELEMETRY
+#include "telemetry/CarTelemetry.h"
+#endif
 
 #include <charconv>
 #include <cstdio>
@@ -29,11 +32,13 @@ void PrintUsage(std::FILE* to) {
         "  --scene N         build index of the first scene (0 = menu, default 1: the first track)\n"
         "  --frames N        frames to run (headless default 600)\n"
         "  --input FILE      scripted input timeline (JSON)\n"
-        "  --telemetry FILE  per-frame CSV ('-' for standard output)\n"
+        "  --telemetry FILE  CSV, one line per car and frame ('-': standard output, which then\n"
+        "                    carries the CSV alone; other output goes to standard error)\n"
         "  --frame-time S    seconds of real time per headless frame (default 1/60)\n"
         "  --data-dir DIR    user data folder (preferences, analytics); also NORVIK_DATA_DIR\n"
         "  --assets DIR      assets folder; also NORVIK_ASSETS_DIR\n"
-        "  --demo            headless demo drive printing speed, rpm and gear\n",
+        "  --demo            headless demo drive printing speed, rpm and gear (with --input the\n"
+        "                    script drives instead of the demo's own legs)\n",
         to);
 }
 
@@ -111,6 +116,10 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef NORVIK_CAR_TELEMETRY
+    if (!options.telemetryPath.empty())
+        NorvikEngine::Telemetry::InstallCarTelemetry();
+#endif
 #ifdef NORVIK_SHELL
     if (demo) {
         if (!framesGiven)

@@ -43,6 +43,8 @@ public:
     Vector3 Force() const { return ToVector3(force.Value()); }       ///< N
     Vector3 HitPoint() const { return ToVector3(hitPoint.Value()); } ///< world, metres
     float Angle() const { return angle; }
+    float TreadSpeed() const { return speed.Value(); }     ///< as the engine published it, m/s
+    float AppliedTorque() const { return torque.Value(); } ///< drive torque of the last step, N·m
     SoftBodyComponent* softBody() const { return _softBody; }
 
 protected:
@@ -85,6 +87,8 @@ public:
     float GetCurrentRPM() const { return rpm.Value(); }             ///< rpm
     float GetCurrentTorque() const { return torque.Value(); }       ///< N·m
     std::int32_t GetGearIndex() const { return gearIndex.Value(); } ///< -1 reverse, 0 neutral, 1..
+    float AppliedThrottle() const { return throttle.Value(); }      ///< as the engine reads it, [0, 1]
+    float AppliedBrake() const { return brake.Value(); }            ///< as the engine reads it, [0, 1]
 
     /// Volume and pitch for an engine speed, rpm. The volume is not clamped: it keeps rising
     /// above 1.25 x maxRpm while the pitch stops at its maximum.
@@ -108,6 +112,8 @@ public:
     float steerReturnSpeed = 2.0f;                ///< 1/s
 
     bool HasRecord() const { return steering != nullptr; }
+    /// The input the engine's steering reads, [-1, 1]; 0 without a record.
+    float AppliedSteering() const { return steering ? steering->Value() : 0.0f; }
 
 protected:
     Action OnConstruct(NativeCollection& data) override;
@@ -141,6 +147,8 @@ public:
     float abForce = 20.0f;    ///< anti-lock exponent, [1, 20]
     float abMinSpeed = 20.0f; ///< km/h
     float abRate = 2000.0f;   ///< Hz
+
+    float ForwardSpeed() const { return speed.Value(); } ///< body speed as the engine published it, m/s
 
 protected:
     Action OnConstruct(NativeCollection& data) override;

@@ -53,6 +53,10 @@ public:
     float GetSpeed() const { return currentVelocity.magnitude(); } ///< m/s
     const std::vector<norvik_float3>& GetMeshNodes() const { return meshNodes; }
     SB_Axis Axis() const { return sBax; }
+    /// Node positions and node 0's velocity exactly as the engine last published them, non-finite
+    /// values included (NodePositions keeps the last finite pose instead).
+    const std::vector<norvik_float3>& PublishedPositions() const { return jobPositions; }
+    norvik_float3 PublishedVelocity() const { return jobVelocity ? jobVelocity->Value() : norvik_float3{}; }
 
     /// Calls `callback` once per hit record of the engine's last publication, in record order.
     void CheckPhysicsHits(const std::function<void(const SbRaycastHit&)>& callback) const;

@@ -8,8 +8,10 @@
 //   EndFrame():      OnEndOfFrame → deferred destruction → debug lines cleared → telemetry row
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,17 +33,42 @@ struct RunOptions {
     std::string assetsFolder;               ///< empty: found from the executable or the working directory
 };
 
-/// Per-frame telemetry: the loop records frame, time, unscaled frame time and time scale; game
-/// code adds named values (the car's speed, rpm, …) with Set. Columns appear in the order they
-/// are first set; a value not set in a frame is written empty.
+/// Per-frame telemetry, one CSV line per frame, or one per record when the frame has records (a
+/// line per car): the loop writes frame, time, unscaled frame time and time scale on every line;
+/// game code adds frame values with Set and records with AddRecord/SetInRecord. The header holds
+/// the declared columns and those set before the first line; a column first seen later is left
+/// out (with a warning). Lines are written and flushed as they are made, so memory stays bounded
+/// and a run that dies keeps what it wrote.
 class Telemetry {
 public:
-    static void Set(std::string_view column, double value);
     static bool enabled();
-    /// Loop side.
+    /// Adds columns to the header, in order; only before the first line is written.
+    static void Declare(const std::vector<std::string>& columns);
+    /// A value of the current frame, written on each of its lines.
+    static void Set(std::string_view column, double value);
+    /// Starts another line of the current frame; SetInRecord fills it.
+    static void AddRecord();
+    /// A value of the last record; an empty value leaves the field empty.
+    static void SetInRecord(std::string_view column, std::optional<double> value);
+    /// Runs at the end of every frame, just before the frame's lines are written (the game adds
+    /// its records here). One source; an empty function removes it.
+    static void SetFrameSource(std::function<void()> source);
+
+    /// Loop side. OpenPath: a file, or "-" for standard output, which then carries the CSV alone:
+    /// whatever else is written to standard output from then on goes to standard error. Returns
+    /// false with a message when the file cannot be written.
+    static bool OpenPath(const std::string& path, std::string& error);
     static void Open(std::ostream* out);
     static void WriteRow();
     static void Close();
+};
+
+/// What a headless run does around each frame (the demo drive steers with it).
+struct FrameHooks {
+    /// Before frame `frame` (1 = the first) begins; false ends the run before it.
+    std::function<bool(std::int64_t frame)> before;
+    /// After the frame has ended.
+    std::function<void(std::int64_t frame)> after;
 };
 
 class HostApp {
@@ -59,7 +86,7 @@ public:
 
     /// Runs the headless loop: loads the scene, runs the frames (or until quit), returns the
     /// exit status. A scene that fails to load prints the error and returns 1.
-    static int RunHeadless(const RunOptions& options);
+    static int RunHeadless(const RunOptions& options, const FrameHooks& hooks = {});
 };
 
 /// The windowed runner: set by the window back end before main runs (a static registrar in a

@@ -6,8 +6,8 @@
 #include "bridge/FWorld.h"
 
 #include "host/Input.h"
-#include "host/Lifecycle.h"
 #include "host/Scene.h"
+#include "host/ScriptedInput.h"
 #include "host/Time.h"
 
 #include <exception>
@@ -31,23 +31,32 @@ std::span<const DemoLeg> DemoScript() {
 int RunDemoDrive(Host::RunOptions options, std::FILE* out) {
     using namespace NorvikEngine::Host;
     options.headless = true;
-    try {
-        HostApp::Initialize(options);
-        SceneManager::LoadScene(options.sceneIndex);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
+    if (options.telemetryPath == "-")
+        out = stderr; // standard output carries the CSV alone
+    // A given input script drives instead of the built-in legs; the demo then ends with the script.
+    std::int64_t scriptEnd = -1;
+    if (!options.inputScript.empty()) {
+        try {
+            scriptEnd = ScriptedInput::Load(options.inputScript).lastFrame();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: input script: %s\n", e.what());
+            return 1;
+        }
     }
-    SetPlaying(true);
-    std::fprintf(out, "demo drive on '%s' (build index %d)\n", SceneManager::GetActiveScene()->name().c_str(),
-                 options.sceneIndex);
     const float total = kScript[std::size(kScript) - 1].until;
     float nextPrint = 0.0f;
-    const char* leg = "";
-    for (std::int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+    const char* leg = scriptEnd >= 0 ? "script" : "";
+    bool started = false;
+    FrameHooks hooks;
+    hooks.before = [&](std::int64_t frame) {
+        if (frame == 1)
+            std::fprintf(out, "demo drive on '%s' (build index %d)\n",
+                         SceneManager::GetActiveScene()->name().c_str(), options.sceneIndex);
+        if (scriptEnd >= 0)
+            return options.frames >= 0 || frame <= scriptEnd;
         const float t = Time::time();
         if (t >= total)
-            break;
+            return false;
         for (const DemoLeg& l : kScript)
             if (t < l.until) {
                 Input::FeedAxisOverride("Vertical", l.vertical);
@@ -55,8 +64,10 @@ int RunDemoDrive(Host::RunOptions options, std::FILE* out) {
                 leg = l.what;
                 break;
             }
-        HostApp::UpdateFrame(options.headlessFrameTime);
-        HostApp::EndFrame();
+        return true;
+    };
+    hooks.after = [&](std::int64_t) {
+        started = started || Bridge::FWorld::IsStarted();
         if (Time::time() >= nextPrint) {
             nextPrint += kPrintEvery;
             std::fprintf(out, "t %5.1f s  speed %s km/h  rpm %5s  gear %s  (%s)\n", Time::time(),
@@ -64,18 +75,14 @@ int RunDemoDrive(Host::RunOptions options, std::FILE* out) {
                          DrivingHud::FormatRpm(Bridge::CarStatistics::RPM).c_str(),
                          DrivingHud::FormatGear(Bridge::CarStatistics::CurrentGear).c_str(), leg);
         }
-        if (Application::isQuitRequested())
-            break;
-    }
-    const bool started = Bridge::FWorld::IsStarted();
-    HostApp::Shutdown();
+    };
+    const int status = HostApp::RunHeadless(options, hooks);
+    Input::ClearAxisOverride("Vertical");
+    Input::ClearAxisOverride("Horizontal");
+    if (status != 0)
+        return status;
     if (!started) {
         std::fputs("error: the scene has no started world to drive in\n", stderr);
-        return 1;
-    }
-    if (Lifecycle::errorCount() > 0) {
-        std::fprintf(stderr, "error: %d component callback(s) failed during the demo\n",
-                     Lifecycle::errorCount());
         return 1;
     }
     return 0;

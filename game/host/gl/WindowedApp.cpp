@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <stdexcept>
 #include <thread>
 
@@ -33,15 +32,11 @@ WindowedApp::WindowedApp(const RunOptions& options, bool hiddenWindow) : options
     if (!options.inputScript.empty()) {
         script_ = ScriptedInput::Load(options.inputScript);
     }
-    if (options.telemetryPath == "-") {
-        Telemetry::Open(&std::cout);
-        telemetryOpen_ = true;
-    } else if (!options.telemetryPath.empty()) {
-        telemetryFile_.open(options.telemetryPath, std::ios::trunc);
-        if (!telemetryFile_) {
-            throw std::runtime_error("cannot write telemetry to '" + options.telemetryPath + "'");
+    if (!options.telemetryPath.empty()) {
+        std::string error;
+        if (!Telemetry::OpenPath(options.telemetryPath, error)) {
+            throw std::runtime_error(error);
         }
-        Telemetry::Open(&telemetryFile_);
         telemetryOpen_ = true;
     }
     SetPlaying(true);

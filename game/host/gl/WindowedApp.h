@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -60,7 +59,6 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     std::optional<ScriptedInput> script_;
-    std::ofstream telemetryFile_;
     bool telemetryOpen_ = false;
     Image capture_;
     bool captureNext_ = false;

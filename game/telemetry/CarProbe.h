@@ -1,0 +1,54 @@
+// CarProbe: one car's state read from its game-side adapters (soft body, engine, steering, wheels,
+// differentials, stability control) as the engine last published it, turned into a CarSample.
+// Driving tests, the per-frame telemetry and soak checks all measure a car through it.
+#pragma once
+
+#include "telemetry/CarState.h"
+
+#include <memory>
+#include <vector>
+
+namespace NorvikEngine::Bridge {
+class FObject;
+class SoftBodyComponent;
+class EngineComponent;
+class SteeringComponent;
+class ESCComponent;
+class WheelComponent;
+} // namespace NorvikEngine::Bridge
+
+namespace NorvikEngine::Telemetry {
+
+class CarProbe {
+public:
+    /// The car on `object`: its soft body and its engine are required; wheels, steering and the
+    /// stability control are read when present. Null when the object is not a car.
+    static std::unique_ptr<CarProbe> Find(const Bridge::FObject& object);
+    /// The car whose soft body this is (the soft body's object gives the other adapters).
+    static std::unique_ptr<CarProbe> Find(const Bridge::SoftBodyComponent& body);
+
+    /// This frame's published values (valid until the next frame).
+    CarReadings Read();
+    /// Reads and measures; `simulatedDt` is the simulated time since the last sample, s (use
+    /// SimulatedFrameTime()), 0 for none.
+    CarSample Sample(float simulatedDt);
+    /// Simulated time of the engine's last frame, s: its whole number of 0.0005 s steps at the time
+    /// scale the game last set.
+    static float SimulatedFrameTime(float timeScale);
+
+    const Bridge::SoftBodyComponent& body() const { return *body_; }
+    CarStateTracker& tracker() { return tracker_; }
+
+private:
+    CarProbe() = default;
+
+    const Bridge::SoftBodyComponent* body_ = nullptr;
+    const Bridge::EngineComponent* engine_ = nullptr;
+    const Bridge::SteeringComponent* steering_ = nullptr;
+    const Bridge::ESCComponent* esc_ = nullptr;
+    std::vector<const Bridge::WheelComponent*> wheels_;
+    std::vector<WheelReadings> wheelReadings_;
+    CarStateTracker tracker_;
+};
+
+} // namespace NorvikEngine::Telemetry
