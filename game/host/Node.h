@@ -129,6 +129,9 @@ public:
 
     const std::string& name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
+    /// The prefab this node is the root of an instance of; empty for other nodes.
+    const std::string& prefabName() const { return _prefabName; }
+    void SetPrefabName(std::string name) { _prefabName = std::move(name); }
 
     // --- activity ---
     bool activeSelf() const { return _active; }
@@ -250,6 +253,7 @@ private:
     }
 
     std::string _name;
+    std::string _prefabName;
     bool _active = true;
     Node* _parent = nullptr;
     Scene* _scene = nullptr;

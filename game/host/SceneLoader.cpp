@@ -216,15 +216,38 @@ Node* BuildPrefabInstance(const json& j, Scene& scene, Node* parent, BuildContex
     inner.depth = ctx.depth + 1;
     inner.nodeDepth = ctx.nodeDepth;
     inner.nodeCount = ctx.nodeCount;
-    return BuildNode(root, scene, parent, inner, fixups);
+    Node* built = BuildNode(root, scene, parent, inner, fixups);
+    built->SetPrefabName(prefab->name());
+    return built;
+}
+
+SceneLoader::SlotResolver& Resolver() {
+    static SceneLoader::SlotResolver r;
+    return r;
+}
+
+/// A slot instance is a prefab instance whose prefab the game picks when the scene is built.
+Node* BuildSlotInstance(const json& j, Scene& scene, Node* parent, BuildContext& ctx,
+                        std::vector<std::function<void()>>& fixups, const std::string& where) {
+    if (j.contains("prefab"))
+        FailAt(ctx, where, "a node names either a slot or a prefab, not both");
+    const std::string slot = ReadValue<std::string>(ctx, where, j, "slot");
+    std::string prefab = Resolver() ? Resolver()(slot) : std::string();
+    if (prefab.empty())
+        FailAt(ctx, where, "no prefab fills the slot '" + slot + "'");
+    json instance = j;
+    instance.erase("slot");
+    instance["prefab"] = std::move(prefab);
+    return BuildPrefabInstance(instance, scene, parent, ctx, fixups, where);
 }
 
 Node* BuildNode(const json& j, Scene& scene, Node* parent, BuildContext& ctx,
                 std::vector<std::function<void()>>& fixups) {
     std::string parentPath = parent ? parent->path() + "/" : std::string();
+    const bool instance = j.is_object() && (j.contains("prefab") || j.contains("slot"));
     std::string displayName = j.is_object() && j.contains("name") && j["name"].is_string()
                                   ? j["name"].get<std::string>()
-                                  : std::string(j.is_object() && j.contains("prefab") ? "(prefab)" : "Node");
+                                  : std::string(instance ? "(prefab)" : "Node");
     std::string where = "node '" + parentPath + displayName + "'";
     if (!j.is_object())
         FailAt(ctx, where, "expected an object");
@@ -232,8 +255,10 @@ Node* BuildNode(const json& j, Scene& scene, Node* parent, BuildContext& ctx,
     if (ctx.nodeDepth >= ContentLimits::kMaxNodeDepth)
         FailAt(ctx, where,
                "nodes nested deeper than " + std::to_string(ContentLimits::kMaxNodeDepth) + " levels");
-    if (ctx.nodeCount != nullptr && !j.contains("prefab") && ++*ctx.nodeCount > ContentLimits::kMaxNodes)
+    if (ctx.nodeCount != nullptr && !instance && ++*ctx.nodeCount > ContentLimits::kMaxNodes)
         FailAt(ctx, where, "more than " + std::to_string(ContentLimits::kMaxNodes) + " nodes in one file");
+    if (j.contains("slot"))
+        return BuildSlotInstance(j, scene, parent, ctx, fixups, where);
     if (j.contains("prefab"))
         return BuildPrefabInstance(j, scene, parent, ctx, fixups, where);
 
@@ -336,6 +361,7 @@ Node* SceneLoader::BuildPrefab(const Prefab& prefab, Scene& scene, Node* parent)
     Node* root = nullptr;
     try {
         root = BuildNode(prefab.root(), scene, parent, ctx, fixups);
+        root->SetPrefabName(prefab.name());
         for (auto& f : fixups)
             f();
     } catch (...) {
@@ -363,6 +389,10 @@ const std::vector<std::string>& SceneLoader::BuildList() {
         s.scenes = std::move(scenes);
     }
     return *s.scenes;
+}
+
+void SceneLoader::SetSlotResolver(SlotResolver resolver) {
+    Resolver() = std::move(resolver);
 }
 
 void SceneLoader::ResetBuildList() {

@@ -9,6 +9,8 @@
 //    "overrides": [{"path": "Body/Wheel", "name"?, "active"?, "position"?, "rotation"?, "scale"?,
 //                   "components": {"<Type>" | "<Type>#<n>": {"enabled"?: bool, "settings": {...}}}}],
 //    "components": [...], "children": [...]}   (added to the instance's root)
+//   or a slot instance: the same with {"slot": "<slot name>"} in place of "prefab"; the game's
+//    slot resolver names the prefab when the scene is built (the car the player chose).
 // Component: {"type": "<registered name>", "enabled": true, "settings": {...}}
 // Prefab file (assets/prefabs/<name>.json): {"root": <node>}
 // Build list (assets/scenes/build.json): {"scenes": ["<scene file name without .json>", ...]}.
@@ -17,6 +19,7 @@
 #include "host/ComponentRegistry.h"
 #include "host/Scene.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,9 @@ public:
     static Node* BuildPrefab(const Prefab& prefab, Scene& scene, Node* parent);
     /// Scene file names of the build list, in build-index order (SceneLoadError when unreadable).
     static const std::vector<std::string>& BuildList();
+    /// Names the prefab that fills a slot; an empty name leaves the slot unfilled (a load error).
+    using SlotResolver = std::function<std::string(const std::string& slot)>;
+    static void SetSlotResolver(SlotResolver resolver);
     static void ResetBuildList();
 };
 

@@ -1,12 +1,15 @@
 #include "shell/MainMenu.h"
 
 #include "shell/CarSelection.h"
+#include "shell/CarSlot.h"
 #include "shell/MapSelection.h"
 #include "shell/SettingsWindow.h"
 #include "shell/StandardGameLoader.h"
 
 #include "host/Preferences.h"
 #include "host/Scene.h"
+
+#include <cstdio>
 
 namespace NorvikEngine::Shell {
 
@@ -30,11 +33,20 @@ void MainMenu::Awake() {
 }
 
 void MainMenu::Start() {
-    if (carSelection)
-        carSelection->Select(GetCurrentSlectedCar());
+    if (!carSelection || carSelection->items.empty())
+        return;
+    int car = GetCurrentSlectedCar();
+    if (car < 0 || static_cast<std::size_t>(car) >= carSelection->items.size()) {
+        std::fprintf(stderr, "[shell] warning: stored car %d is not in the garage; showing car 0\n", car);
+        car = kDefaultCar;
+    }
+    carSelection->Select(car);
 }
 
 void MainMenu::OnPlay() {
+    // The car on show is the one driven; a car not yet available keeps the last choice.
+    if (carSelection && CarSlot::IsDrivable(carSelection->currentSelected))
+        SetCurrentSelectedCar(carSelection->currentSelected);
     if (carSelection)
         carSelection->node().SetActive(false);
     if (mapSelection)

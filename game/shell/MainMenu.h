@@ -1,6 +1,6 @@
 // The garage menu (build index 0): play opens the track selection over the car showroom, settings
-// opens the settings window, exit quits. It also reads and stores the player's last track and the
-// car shown first.
+// opens the settings window, exit quits. It also reads and stores the player's last track and car:
+// the car on show when Play is pressed is the one the tracks spawn (shell/CarSlot.h).
 #pragma once
 
 #include "shell/MainMenuBindings.h"

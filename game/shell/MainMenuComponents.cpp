@@ -4,6 +4,7 @@
 // otherwise leave out.
 #include "shell/AnalyticsManager.h"
 #include "shell/CarSelection.h"
+#include "shell/CarSlot.h"
 #include "shell/MainMenu.h"
 #include "shell/MapSelection.h"
 #include "shell/Privacy.h"
@@ -97,6 +98,7 @@ NORVIK_HOST_COMPONENT(TimeControl, "TimeControl", [](TimeControl& t, const Setti
 
 namespace {
 const bool kPresentationRegistered = (NorvikVisualsRegisterPresentation(), true);
+const bool kCarSlotInstalled = (CarSlot::Install(), true);
 } // namespace
 
 } // namespace NorvikEngine::Shell

@@ -1,5 +1,7 @@
 #include "HostTestSupport.h"
 
+#include "host/SceneLoader.h"
+
 #include <fstream>
 
 using namespace NorvikEngine::Host;
@@ -84,6 +86,9 @@ TEST_F(SceneFilesTest, BadFilesFailWithOneMessageNamingFileNodeAndField) {
         {R"({"nodes": [{"prefab": "absent"}]})", "prefabs/absent.json: cannot open the file"},
         {R"({"nodes": [{"prefab": "../scenes/s"}]})", "leaves its folder"},
         {R"({"nodes": [)", "scenes/s.json: not valid JSON"},
+        {R"({"nodes": [{"slot": "nobody", "name": "Car"}]})",
+         "scenes/s.json: node 'Car': no prefab fills the slot 'nobody'"},
+        {R"({"nodes": [{"slot": "player", "prefab": "p"}]})", "either a slot or a prefab"},
     };
     const char* prefab = R"({"root": {"name": "P", "components": [{"type": "Recorder"}]}})";
     for (const auto& c : cases) {
@@ -134,6 +139,20 @@ TEST_F(SceneFilesTest, ContentPastItsBudgetIsRefusedNamingIt) {
         EXPECT_EQ(SceneManager::GetActiveScene(), nullptr);
     }
     EXPECT_THAT(LoadError(nested(100000, "{}")), HasSubstr("nested deeper than 200 levels"));
+}
+
+TEST_F(SceneFilesTest, SlotIsFilledWithThePrefabTheResolverNames) {
+    SceneLoader::SetSlotResolver([](const std::string& slot) { return slot == "player" ? "p" : ""; });
+    const std::string error =
+        LoadError(R"({"nodes": [{"slot": "player", "name": "Mine", "position": [1, 2, 3]}]})",
+                  R"({"root": {"name": "P", "components": [{"type": "Recorder"}]}})");
+    SceneLoader::SetSlotResolver(nullptr);
+    ASSERT_EQ(error, "");
+    Node* car = SceneManager::FindNode("Mine");
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->prefabName(), "p");
+    EXPECT_EQ(car->localPosition(), Vector3(1, 2, 3));
+    EXPECT_NE(car->GetComponent<Recorder>(), nullptr);
 }
 
 TEST_F(SceneFilesTest, AsyncLoadReplacesTheSceneAndRaisesTheUnloadedEvent) {

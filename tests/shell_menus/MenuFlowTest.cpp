@@ -131,8 +131,8 @@ TEST_F(MenuFlowTest, GarageToTrackAndBack) {
     ASSERT_EQ(SceneManager::GetActiveScene()->buildIndex(), 0);
     EXPECT_TRUE(At<Button>("MenuCanvas/Play")->interactable);
     Frame();
-    // The showroom opens on the stored car again (browsing stored nothing); consent is asked again.
-    EXPECT_EQ(SceneManager::FindObjectOfType<CarSelection>(true)->currentSelected, 0);
+    // The showroom opens on the car taken to the track; consent is asked again.
+    EXPECT_EQ(SceneManager::FindObjectOfType<CarSelection>(true)->currentSelected, 1);
     EXPECT_TRUE(SceneManager::FindNode("DataCollectionPermission", true)->activeSelf());
     EXPECT_EQ(Lifecycle::errorCount(), 0); // no component callback threw on the way
 }

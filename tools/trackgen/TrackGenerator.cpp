@@ -27,8 +27,8 @@ namespace {
 using nlohmann::json;
 constexpr double kPi = std::numbers::pi;
 
-/// The car every track starts with (the showroom's first car).
-constexpr const char* kPlayerPrefab = "car_hatch";
+/// The player's car is whichever car the garage hands over to this slot.
+constexpr const char* kPlayerSlot = "player_car";
 /// Full scale of the rev counter, rpm (a little above the faster-revving car's limit).
 constexpr float kGaugeMaxRpm = 8000.0f;
 
@@ -203,7 +203,7 @@ json CommonNodes(const std::string& key, json materials, float sx, float sy, flo
         Node("FWorld", V3(0, 0, 0), json::array({Comp("FWorld", {{"physicsMaterials", materials}})})));
     nodes.push_back(Node("SpawnPoint", V3(sx, sy, sz)));
     nodes.back()["rotation"] = {{"euler", V3(0, yaw, 0)}};
-    json car = {{"prefab", kPlayerPrefab}, {"name", "Car"}, {"position", V3(sx, sy, sz)}};
+    json car = {{"slot", kPlayerSlot}, {"name", "Car"}, {"position", V3(sx, sy, sz)}};
     car["rotation"] = {{"euler", V3(0, yaw, 0)}};
     nodes.push_back(car);
     nodes.push_back(Node("LevelManager", V3(0, 0, 0),
