@@ -175,8 +175,10 @@ protected:
         std::ifstream in(shipped / "scenes" / (sceneName + ".json"));
         nlohmann::json scene = nlohmann::json::parse(in);
         for (auto& node : scene.at("nodes"))
-            if (node.value("name", "") == "Car")
+            if (node.value("name", "") == "Car") {
+                node.erase("slot"); // the garage's choice would fill it; this test names its car
                 node["prefab"] = car;
+            }
         std::ofstream(root / "scenes" / (sceneName + ".json")) << scene.dump();
         return root.string();
     }
