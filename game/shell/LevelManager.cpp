@@ -21,6 +21,9 @@ void LevelManager::Awake() {
             playerObject = body->node().GetComponent<Bridge::FObject>();
     softBody =
         playerObject ? playerObject->node().GetComponentInChildren<Bridge::SoftBodyComponent>() : nullptr;
+    // Read before the world is built: building hands the rotation to the engine and clears it here.
+    if (softBody)
+        spawnRotation = softBody->node().rotation();
     if (auto* camera = Host::SceneManager::FindObjectOfType<CameraController>()) {
         camera->body = softBody;
         camera->isInitialized = true;
@@ -40,9 +43,17 @@ void LevelManager::Update() {
         Restart();
 }
 
+Host::Vector3 LevelManager::RestNodePosition(Host::Vector3 position, std::size_t node) const {
+    if (!softBody || node >= softBody->GetMeshNodes().size())
+        return position;
+    return position + spawnRotation * Bridge::ToVector3(softBody->GetMeshNodes()[node]);
+}
+
 void LevelManager::Restart() {
+    // The engine resets the body to its rest shape where it was built and then moves it so that
+    // node 0 lands on the point given: send node 0's place in the rest shape standing on the spawn.
     if (playerObject)
-        playerObject->SetPosition(Bridge::ToFloat3(SpawnPosition),
+        playerObject->SetPosition(Bridge::ToFloat3(RestNodePosition(SpawnPosition, 0)),
                                   Bridge::ToQuaternion(Host::Quaternion::identity()), true);
     const float now = Host::Time::time();
     if (Host::OnlineServices::isInitialized()) {

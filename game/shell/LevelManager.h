@@ -1,11 +1,14 @@
 // The track's level manager: finds the player's car and hands its soft body to the camera, resets
 // the car to the spawn point (R key or the on-screen control) and returns to the garage, sending
-// the analytics of these paths once the host's online services are up.
+// the analytics of these paths once the host's online services are up. The spawn point is where
+// the car stands (the root of its rest shape, tyres on the ground); a reset returns the car to
+// that rest shape there, with the heading it was placed with.
 #pragma once
 
 #include "host/Math.h"
 #include "host/Node.h"
 
+#include <cstddef>
 #include <string>
 
 namespace NorvikEngine::Bridge {
@@ -18,7 +21,7 @@ namespace NorvikEngine::Shell {
 class LevelManager : public Host::Behaviour {
 public:
     Bridge::FObject* playerObject = nullptr; ///< found when the scene starts if left empty
-    Host::Vector3 SpawnPosition;             ///< where a reset puts the car, world, m
+    Host::Vector3 SpawnPosition;             ///< where a reset stands the car, world, m
     std::string levelKey;                    ///< the track's name for analytics
     Bridge::SoftBodyComponent* softBody = nullptr;
     float startMapTime = 0.0f;    ///< host time of the scene start, s
@@ -27,10 +30,18 @@ public:
     void Restart();
     void LoadGarage();
 
+    /// Where node `node` of the car's rest shape lies when the car stands at `position` with the
+    /// heading it was placed with in the scene, world, m.
+    Host::Vector3 RestNodePosition(Host::Vector3 position, std::size_t node) const;
+
 protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+
+private:
+    /// The car's heading as placed: the engine's reset turns the body back to it.
+    Host::Quaternion spawnRotation = Host::Quaternion::identity();
 };
 
 } // namespace NorvikEngine::Shell

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace NorvikEngine::Shell::Testing {
 
 using Host::Quaternion;
@@ -50,9 +52,9 @@ protected:
     /// `car` names the car prefab to put on the track instead of the one its scene places.
     void Open(const std::string& sceneName, int settleFrames = 90, const std::string& car = "") {
         Host::HostApp::Reset();
-        data =
-            std::filesystem::temp_directory_path() /
-            ("norvik_scenario_" + SafeName(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        data = std::filesystem::temp_directory_path() /
+               ("norvik_scenario_" + std::to_string(::getpid()) + "_" +
+                SafeName(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(data);
         Host::RunOptions o;
         o.headless = true;

@@ -155,10 +155,12 @@ std::vector<std::size_t> FrontNodes(const std::vector<norvik_float3>& rest) {
 
 TEST_F(DrivingTest, WallAt50DentsTheFrontCarStillDrivesAndResetRestoresIt) {
     Open(kProvingGround);
+    const Vector3 settledAtSpawn = Position();
     // The proving ground's crash wall: 16 m wide at x = 80, its near face at z = 39.5. Put the car
     // 50 m in front of it, facing it.
-    body->node().GetComponent<Bridge::FObject>()->SetPosition({80.0f, 0.05f, -10.0f},
-                                                              {0.0f, 0.0f, 0.0f, 1.0f}, true);
+    body->node().GetComponent<Bridge::FObject>()->SetPosition(
+        Bridge::ToFloat3(level->RestNodePosition({80.0f, 0.0f, -10.0f}, 0)),
+        Bridge::ToQuaternion(Quaternion::identity()), true);
     Drive(90, 0.0f, 0.0f);
     const auto front = FrontNodes(body->GetMeshNodes());
     ASSERT_FALSE(front.empty());
@@ -195,7 +197,7 @@ TEST_F(DrivingTest, WallAt50DentsTheFrontCarStillDrivesAndResetRestoresIt) {
     Report("front_shape_error_after_reset", restored, "m");
     // The reset puts back the rest skeleton; what remains is the suspension settling again.
     EXPECT_LT(restored, std::min(0.06f, dent * 0.25f));
-    EXPECT_LT((Position() - level->SpawnPosition).magnitude(), 1.0f);
+    EXPECT_LT((Position() - settledAtSpawn).magnitude(), 0.01f) << "settled where it first stood";
     EXPECT_FALSE(nonFinite);
 }
 

@@ -196,7 +196,8 @@ json Hud() {
 
 /// The nodes every track scene has: the world driver, the level manager with the spawn point,
 /// the player's car, the chase camera, the sun, the loading overlay, crash sounds, skid marks, the
-/// frame-rate meter and the driving HUD.
+/// frame-rate meter and the driving HUD. (sx, sy, sz) is where the car stands: its tyres touch the
+/// ground at sy.
 json CommonNodes(const std::string& key, json materials, float sx, float sy, float sz, float yaw) {
     json nodes = json::array();
     nodes.push_back(
@@ -437,7 +438,7 @@ json ProvingGround(ContentWriter& out) {
 
     json materials = json::array({Asphalt(), Grass(), Concrete()});
     // Start at the south end of the long lane x in [-15, 15], facing north (+z).
-    json nodes = CommonNodes("proving_ground", materials, 0.0f, 0.05f, -170.0f, 0.0f);
+    json nodes = CommonNodes("proving_ground", materials, 0.0f, 0.0f, -170.0f, 0.0f);
     nodes.push_back(TerrainNode("proving_ground", -300, -300, {0, 1}, res));
     // Perimeter walls.
     nodes.push_back(Box("WallNorth", V3(0, 1, 200), V3(400, 2, 1), V3(0, 0, 0), "concrete"));
@@ -643,7 +644,7 @@ json CrashYard(ContentWriter& out) {
                   true);
 
     json materials = json::array({Concrete(), Dirt()});
-    json nodes = CommonNodes("crash_yard", materials, 0.0f, 0.05f, -55.0f, 0.0f);
+    json nodes = CommonNodes("crash_yard", materials, 0.0f, 0.0f, -55.0f, 0.0f);
     nodes.push_back(TerrainNode("crash_yard", -150, -150, {0, 1}, res));
     const float half = 70;
     nodes.push_back(Box("WallNorth", V3(0, 1.5f, half), V3(2 * half, 3, 1), V3(0, 0, 0), "concrete"));
