@@ -91,11 +91,19 @@ void FWorld::SetTimeScale(float timeScale) {
         return;
     Host::Time::SetTimeScale(timeScale);
     currentTimeScale = timeScale;
+    // A job launched last frame may not have started yet, and it reads the engine's scale when it
+    // starts: sent now, the switch would reach that job or the next one depending on how busy the
+    // machine is. While frames run it goes to the engine between the frame calls instead.
+    if (IsStarted() && !instance()->isTerminating) {
+        timeScalePending = true;
+        return;
+    }
     SetValueS1(timeScale);
 }
 
 void FWorld::Create() {
     _fw_i = this;
+    timeScalePending = false; // a fresh engine application
     Host::Application::SetTargetFrameRate(60);
     Host::Application::SetScreenNeverSleeps(true);
     RunTimer1();
@@ -269,6 +277,11 @@ void FWorld::Frame() {
         return;
     currentDt = deltaTime;
     ConvertValue(deltaTime);
+    // No job runs here: a scale set since the last frame reaches exactly the job launched below.
+    if (timeScalePending) {
+        timeScalePending = false;
+        SetValueS1(currentTimeScale);
+    }
     // Objects that register during this frame join the passes from the next frame on.
     const std::size_t count = _objects.size();
     auto each = [&](auto&& step) {

@@ -42,6 +42,8 @@ public:
     static inline float currentDt = 0.0f;
     /// Time scale last accepted by SetTimeScale, [0.1, 1].
     static inline float currentTimeScale = 1.0f;
+    /// currentTimeScale is still to be sent to the engine at the next frame's first call.
+    static inline bool timeScalePending = false;
     /// The frame time after the first update: 33 engine steps of 0.0005 s.
     static constexpr float kFrameTime = 0.0165f;
 
@@ -62,6 +64,8 @@ public:
     static const FPhysicsMaterial* FindPhysicsMaterial(std::string_view name);
     static void StartWorld();
     static float GetTimeScale() { return currentTimeScale; }
+    /// Host time scale at once; the engine's from the next frame's physics job on (sent between
+    /// the frame calls while the level runs, at once before it starts).
     static void SetTimeScale(float timeScale);
 
     /// Creation of the world's scene object.

@@ -232,6 +232,24 @@ TEST_F(WorldLifecycle, TimeScaleOutsideRangeIsIgnored) {
     FWorld::SetTimeScale(1.0f);
 }
 
+// The engine's job reads its time scale when it starts on a worker; a scale sent while the job
+// launched last frame may still be waiting would land a frame early or late with machine load.
+TEST_F(WorldLifecycle, TimeScaleSetDuringPlayReachesTheEngineBetweenTheFrameCalls) {
+    auto world = MakeWorld();
+    world->StartLevel();
+    world->Frame();
+    engine.calls.clear();
+    FWorld::SetTimeScale(0.1f);
+    EXPECT_TRUE(engine.calls.empty()) << "a job may be running";
+    EXPECT_EQ(FWorld::GetTimeScale(), 0.1f);
+    world->Frame();
+    world->Frame();
+    ASSERT_EQ(engine.Names(), (std::vector<std::string>{"ConvertValue", "SetValueS1", "ConvertValue2",
+                                                        "ConvertValue", "ConvertValue2"}));
+    EXPECT_EQ(engine.calls[1].value, 0.1f);
+    FWorld::SetTimeScale(1.0f);
+}
+
 TEST_F(WorldLifecycle, ObjectDestroyedBeforeStartOnlyLeavesTheQueue) {
     auto world = MakeWorld();
     Car a("a");
