@@ -8,9 +8,11 @@
 #include "visuals/AnalogGauge.h"
 #include "visuals/AudioManager.h"
 #include "visuals/CarAudioController.h"
+#include "visuals/CarShadow.h"
 #include "visuals/Skidmarks.h"
 #include "visuals/SkidmarksManager.h"
 #include "visuals/SpeedometerController.h"
+#include "visuals/Turntable.h"
 #include "visuals/WheelView.h"
 
 #include "host/ComponentRegistry.h"
@@ -36,6 +38,10 @@ extern "C" void NorvikVisualsRegisterPresentation() {
                                                         r.ReadAsset("sound1", c.sound1);
                                                         r.Read("crashForceCurve", c.crashForceCurve);
                                                     });
+    ComponentRegistry::Register<CarShadow>("CarShadow", [](CarShadow&, const SettingsReader&) {});
+    ComponentRegistry::Register<Turntable>("Turntable", [](Turntable& t, const SettingsReader& r) {
+        r.Read("degreesPerSecond", t.degreesPerSecond);
+    });
     ComponentRegistry::Register<Skidmarks>("Skidmarks", [](Skidmarks& s, const SettingsReader& r) {
         r.Read("maxMarks", s.maxMarks);
         r.Read("groundOffset", s.groundOffset);

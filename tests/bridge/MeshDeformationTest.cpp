@@ -190,7 +190,7 @@ TEST_F(MeshDeformation, ControllerMergesSharedVerticesAndKeepsTyresApart) {
           std::tuple{"Door",
                      std::vector<Vector3>{
                          {0.7f, 0.2f, 0.3f}, {0.7f, 0.4f, 0.3f}, {0.7f, 0.4f, -0.3f}, {0.7f, 0.2f, -0.3f}},
-                     "car_rim"},
+                     "car_trim"},
           std::tuple{"tire_FL", kQuad, "car_tire"}}) {
         Host::Node* partNode = AddMeshNode(visuals, name, vertices, material);
         parts.push_back(partNode);

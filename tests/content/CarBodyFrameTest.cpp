@@ -203,38 +203,39 @@ TEST_P(ShippedCar, RenderMeshesSitOnTheLatticeAndCarryItsDents) {
     for (const Bridge::MeshComponent* m : meshes) {
         if (m->node().name() == "Body")
             shell = m;
-        else // a tyre: on its tread ring and hubs, a few centimetres from a node of its wheel
+        else // a tyre: on its tread ring and hubs, within its rim's radius of a node of its wheel
             for (Vector3 v : worldVertices(*m))
-                EXPECT_LT(nearestNode(v).second, 0.12f) << m->node().name();
+                EXPECT_LT(nearestNode(v).second, 0.2f) << m->node().name();
     }
     ASSERT_NE(shell, nullptr);
-    // The shell is drawn over the collision lattice: each of its corners is a chassis node.
+    // The shell wraps the lattice: every vertex lies within about one cell of a chassis node.
     for (Vector3 v : worldVertices(*shell))
-        ASSERT_LT(nearestNode(v).second, 1e-4f);
+        ASSERT_LT(nearestNode(v).second, 0.75f);
 
-    // A dent: push the frontmost chassis node 0.3 m back; the shell corners on it follow exactly,
-    // the rest of the shell does not move.
+    // A dent: push the frontmost chassis node 0.3 m back. The skin around it goes back with it;
+    // the rear half of the car, bound to other nodes only, does not move at all.
     const std::vector<Vector3> before = worldVertices(*shell);
-    std::size_t nose = 0;
-    for (std::size_t k = 0; k < before.size(); ++k)
-        if (before[k].z > before[nose].z)
-            nose = k;
-    const std::size_t dented = nearestNode(before[nose]).first;
+    std::size_t dented = 0;
+    for (std::size_t k = 0; k < body.NodePositions().size(); ++k)
+        if (body.NodePositions()[k].z > body.NodePositions()[dented].z &&
+            std::fabs(body.NodePositions()[k].x - spawn.x) < 0.01f)
+            dented = k;
+    const Vector3 nose = body.NodePositions()[dented];
     const Vector3 push{0.0f, 0.0f, -0.3f};
     body.NodePositions()[dented] += push;
     object->Tick(0.0165f);
     const std::vector<Vector3> after = worldVertices(*shell);
-    int moved = 0;
+    int near = 0;
     for (std::size_t k = 0; k < before.size(); ++k) {
-        if (Vector3::Distance(before[k], body.NodePositions()[dented] - push) < 1e-4f) {
-            ++moved;
-            EXPECT_LT(Vector3::Distance(after[k], body.NodePositions()[dented]), 1e-4f);
-        } else if (Vector3::Distance(after[k], before[k]) > 1e-4f) {
-            // Only vertices bound through the dented node may move.
-            EXPECT_LT(Vector3::Distance(after[k], before[k]), 0.31f);
+        const float fromDent = Vector3::Distance(before[k], nose);
+        if (fromDent < 0.25f) {
+            ++near;
+            EXPECT_LT(after[k].z - before[k].z, -0.1f) << "skin at the dent goes back with the node";
+        } else if (before[k].z < spawn.z - 0.5f) {
+            EXPECT_LT(Vector3::Distance(after[k], before[k]), 1e-4f) << "the rear half stays put";
         }
     }
-    EXPECT_GT(moved, 0);
+    EXPECT_GT(near, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedCar, ::testing::Values("car_hatch", "car_rally"));

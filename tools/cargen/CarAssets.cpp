@@ -1,6 +1,7 @@
 // The car's game assets around the skeleton: binary resource, render meshes, materials, prefabs
 // and the showroom list.
 #include "CarGenerator.h"
+#include "CarMeshes.h"
 #include "ContentFiles.h"
 
 #include "norvik_engine.h"
@@ -31,78 +32,6 @@ std::vector<std::uint8_t> ToBinary(const std::string& text) {
     return out;
 }
 
-/// Flat-shaded shell over the collision triangles: one vertex per triangle corner so that each
-/// face keeps its own normal and uv. Sub-mesh 0 is paint, 1 glass.
-json BodyMesh(const CarSkeleton& car) {
-    json vertices = json::array(), normals = json::array(), uv = json::array();
-    json paint = json::array(), glass = json::array();
-    std::uint32_t next = 0;
-    for (std::size_t t = 0; t < car.triangles.size(); ++t) {
-        const auto& tri = car.triangles[t];
-        const Vec3 a = car.nodes[tri[0]].p, b = car.nodes[tri[1]].p, c = car.nodes[tri[2]].p;
-        const Vec3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
-        Vec3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-        const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        n = {n.x / l, n.y / l, n.z / l};
-        for (const Vec3& p : {a, b, c}) {
-            vertices.push_back(Vec(p));
-            normals.push_back(Vec(n));
-            // Box projection along the face's dominant axis.
-            const float ax = std::fabs(n.x), ay = std::fabs(n.y);
-            if (ax >= ay && ax >= std::fabs(n.z))
-                uv.push_back({p.z, p.y});
-            else if (ay >= std::fabs(n.z))
-                uv.push_back({p.x, p.z});
-            else
-                uv.push_back({p.x, p.y});
-            (car.triangleGlass[t] ? glass : paint).push_back(next++);
-        }
-    }
-    return {{"vertices", vertices}, {"normals", normals}, {"uv", uv}, {"submeshes", {paint, glass}}};
-}
-
-/// A tyre around the x axis, centred on the origin: tread band (sub-mesh 0) and two side walls
-/// with the rim (sub-mesh 1).
-json TyreMesh(float radius, float width, int segments) {
-    json vertices = json::array(), normals = json::array(), uv = json::array();
-    json tread = json::array(), sides = json::array();
-    const float hx = 0.5f * width;
-    for (int s = 0; s <= segments; ++s) {
-        const double a = 2.0 * std::numbers::pi * s / segments;
-        const float cy = static_cast<float>(std::sin(a)), cz = static_cast<float>(std::cos(a));
-        for (float x : {-hx, hx}) {
-            vertices.push_back({x, radius * cy, radius * cz});
-            normals.push_back({0.0f, cy, cz});
-            uv.push_back({x > 0 ? 1.0f : 0.0f, static_cast<float>(s) / segments});
-        }
-    }
-    for (int s = 0; s < segments; ++s) {
-        const std::uint32_t i = 2u * s;
-        tread.insert(tread.end(), {i, i + 2, i + 1, i + 1, i + 2, i + 3});
-    }
-    for (float x : {-hx, hx}) {
-        const auto centre = static_cast<std::uint32_t>(vertices.size());
-        vertices.push_back({x, 0.0f, 0.0f});
-        normals.push_back({x > 0 ? 1.0f : -1.0f, 0.0f, 0.0f});
-        uv.push_back({0.5f, 0.5f});
-        for (int s = 0; s <= segments; ++s) {
-            const double a = 2.0 * std::numbers::pi * s / segments;
-            const float cy = static_cast<float>(std::sin(a)), cz = static_cast<float>(std::cos(a));
-            vertices.push_back({x, radius * cy, radius * cz});
-            normals.push_back({x > 0 ? 1.0f : -1.0f, 0.0f, 0.0f});
-            uv.push_back({0.5f + 0.5f * cz, 0.5f + 0.5f * cy});
-        }
-        for (int s = 0; s < segments; ++s) {
-            const std::uint32_t a = centre + 1 + s, b = centre + 2 + s;
-            if (x > 0)
-                sides.insert(sides.end(), {centre, a, b});
-            else
-                sides.insert(sides.end(), {centre, b, a});
-        }
-    }
-    return {{"vertices", vertices}, {"normals", normals}, {"uv", uv}, {"submeshes", {tread, sides}}};
-}
-
 json Component(const std::string& type, json settings = json::object()) {
     json c = {{"type", type}};
     if (!settings.empty())
@@ -110,8 +39,88 @@ json Component(const std::string& type, json settings = json::object()) {
     return c;
 }
 
-json CarPrefab(const CarSkeleton& car, const json& carDef, const std::string& paintMaterial,
-               bool deformMeshes) {
+/// The meshes and materials a car is drawn with.
+struct CarVisual {
+    std::string bodyMesh, tyreMesh;
+    json bodyMaterials, tyreMaterials; ///< one per sub-mesh
+};
+
+/// The car's look: its body and tyre meshes and their materials (paint, accent and rim per car;
+/// glass, trim, lights, plates and rubber shared).
+CarVisual WriteCarVisual(ContentWriter& out, const CarSkeleton& car, const std::string& id,
+                         const json& colour, const CarLook& look, float tyreRadius, float tyreWidth) {
+    const auto material = [&](const std::string& name, const json& rgba, const char* shading = "lit") {
+        out.WriteJson("materials/" + name + ".json", {{"color", rgba}, {"shading", shading}});
+    };
+    CarVisual v;
+    const std::string prefix = "car_" + id;
+    material(prefix + "_paint", colour);
+    material(prefix + "_rim", look.rim);
+    if (look.stripes)
+        material(prefix + "_accent", look.accent);
+    v.bodyMesh = "car_body_" + id;
+    v.tyreMesh = "car_tire_" + id;
+    out.WriteJson("meshes/" + v.bodyMesh + ".json", BodyMesh(look, car), true);
+    out.WriteJson("meshes/" + v.tyreMesh + ".json", TyreMesh(tyreRadius, tyreWidth, look.spokes), true);
+    v.bodyMaterials = json::array();
+    for (int slot = 0; slot < kBodySlots; ++slot) {
+        static const char* const shared[kBodySlots] = {
+            nullptr, "car_glass", "car_trim", "car_headlight", "car_taillight", nullptr, "car_plate"};
+        if (slot == kPaint || (slot == kAccent && !look.stripes))
+            v.bodyMaterials.push_back(prefix + "_paint");
+        else if (slot == kAccent)
+            v.bodyMaterials.push_back(prefix + "_accent");
+        else
+            v.bodyMaterials.push_back(shared[slot]);
+    }
+    v.tyreMaterials = {"car_tire", prefix + "_rim", "car_rim_gap"};
+    return v;
+}
+
+/// The materials every car shares.
+void WriteSharedCarMaterials(ContentWriter& out) {
+    const auto material = [&](const std::string& name, json rgba, const char* shading) {
+        out.WriteJson("materials/" + name + ".json", {{"color", std::move(rgba)}, {"shading", shading}});
+    };
+    material("car_glass", {0.16f, 0.22f, 0.28f, 1.0f}, "lit");
+    material("car_trim", {0.09f, 0.09f, 0.1f, 1.0f}, "lit");
+    // Lamps glow: unlit, so they read at night and in shade alike.
+    material("car_headlight", {0.98f, 0.96f, 0.85f, 1.0f}, "unlit");
+    material("car_taillight", {0.85f, 0.06f, 0.05f, 1.0f}, "unlit");
+    material("car_plate", {0.92f, 0.92f, 0.88f, 1.0f}, "lit");
+    material("car_tire", {0.07f, 0.07f, 0.075f, 1.0f}, "lit");
+    material("car_rim_gap", {0.03f, 0.03f, 0.03f, 1.0f}, "lit");
+    // Black; the shadow mesh's vertex alpha fades it out towards its rim.
+    material("car_shadow", {0.0f, 0.0f, 0.0f, 1.0f}, "transparent");
+}
+
+/// The soft shadow under a car, drawn before the skid marks' transparent pass.
+json ShadowNode(bool followBody) {
+    json comps = json::array(
+        {Component("MeshFilter", {{"mesh", "car_shadow"}}),
+         Component("MeshRenderer",
+                   {{"materials", {"car_shadow"}}, {"castShadows", false}, {"sortingOrder", -1}})});
+    if (followBody)
+        comps.push_back(Component("CarShadow"));
+    return {{"name", "Shadow"}, {"position", json::array({0.0f, 0.01f, 0.0f})}, {"components", comps}};
+}
+
+/// The car as the showroom shows it: body, tyres and shadow, without any physics.
+json ShowroomPrefab(const CarSkeleton& car, const std::string& name, const CarVisual& v) {
+    const auto part = [](const std::string& mesh, const json& materials) {
+        return json::array({Component("MeshFilter", {{"mesh", mesh}}),
+                            Component("MeshRenderer", {{"materials", materials}})});
+    };
+    json children = json::array({{{"name", "Body"}, {"components", part(v.bodyMesh, v.bodyMaterials)}}});
+    for (const WheelLayout& w : car.wheels)
+        children.push_back({{"name", "tire_" + w.name.substr(5)},
+                            {"position", Vec(w.centre)},
+                            {"components", part(v.tyreMesh, v.tyreMaterials)}});
+    children.push_back(ShadowNode(false));
+    return {{"root", {{"name", name}, {"children", children}}}};
+}
+
+json CarPrefab(const CarSkeleton& car, const json& carDef, const CarVisual& visual, bool deformMeshes) {
     const json& engine = carDef.at("engine");
     const json& brakes = carDef.at("brakes");
     const json& steer = carDef.at("steering");
@@ -226,14 +235,14 @@ json CarPrefab(const CarSkeleton& car, const json& carDef, const std::string& pa
     json visuals = json::array();
     visuals.push_back(
         {{"name", "Body"},
-         {"components", part("car_body", {paintMaterial, "car_glass"}, car.chassisNodes, Vec3{})}});
+         {"components", part(visual.bodyMesh, visual.bodyMaterials, car.chassisNodes, Vec3{})}});
     for (const WheelLayout& w : car.wheels) {
         json verts = json::array({w.hubA, w.hubB});
         for (int32_t t : w.treads)
             verts.push_back(t);
         visuals.push_back({{"name", "tire_" + w.name.substr(5)},
                            {"position", Vec(w.centre)},
-                           {"components", part("car_tire", {"car_tire", "car_rim"}, verts, w.centre)}});
+                           {"components", part(visual.tyreMesh, visual.tyreMaterials, verts, w.centre)}});
     }
     // Deformed meshes are placed from the node positions, so they stay off the body frame.
     if (deformMeshes)
@@ -248,6 +257,7 @@ json CarPrefab(const CarSkeleton& car, const json& carDef, const std::string& pa
                                                                             {"minDistance", 3.0f},
                                                                             {"maxDistance", 200.0f}})})}});
     children.push_back({{"name", "ORIGIN_POINT"}, {"children", origin}});
+    children.push_back(ShadowNode(true));
 
     return {{"root", {{"name", carDef.at("name")}, {"components", components}, {"children", children}}}};
 }
@@ -271,20 +281,24 @@ std::vector<std::string> GenerateCars(const std::filesystem::path& paramsPath,
     const json& wheels = params.at("skeleton").at("wheels");
     const float radius = wheels.at("radius").get<float>();
     const float width = wheels.at("outerX").get<float>() - wheels.at("innerX").get<float>() + 0.06f;
-    out.WriteJson("meshes/car_body.json", BodyMesh(car), true);
-    out.WriteJson("meshes/car_tire.json", TyreMesh(radius, width, 24), true);
-    out.WriteJson("materials/car_glass.json", {{"color", {0.12f, 0.16f, 0.2f, 1.0f}}, {"shading", "lit"}});
-    out.WriteJson("materials/car_tire.json", {{"color", {0.08f, 0.08f, 0.08f, 1.0f}}, {"shading", "lit"}});
-    out.WriteJson("materials/car_rim.json", {{"color", {0.6f, 0.6f, 0.62f, 1.0f}}, {"shading", "lit"}});
+    WriteSharedCarMaterials(out);
+    out.WriteJson("meshes/car_shadow.json", ShadowMesh(1.15f, 2.35f), true);
+    // Per-car looks live apart from the physics so the two are tuned independently.
+    const json& looks = params.at("looks");
+    const auto lookOf = [&](const std::string& id) {
+        if (!looks.contains(id))
+            throw std::runtime_error("car parameters: no look for car '" + id + "'");
+        return ReadCarLook(looks.at(id));
+    };
 
     json list = json::array();
     int index = 0;
     for (const json& carDef : params.at("cars")) {
         const std::string id = carDef.at("id").get<std::string>();
-        const std::string paint = "car_" + id + "_paint";
-        out.WriteJson("materials/" + paint + ".json", {{"color", carDef.at("colour")}, {"shading", "lit"}});
+        const CarVisual visual = WriteCarVisual(out, car, id, carDef.at("colour"), lookOf(id), radius, width);
         out.WriteJson("prefabs/car_" + id + ".json",
-                      CarPrefab(car, carDef, paint, params.value("deformMeshes", false)));
+                      CarPrefab(car, carDef, visual, params.value("deformMeshes", false)));
+        out.WriteJson("prefabs/showroom_" + id + ".json", ShowroomPrefab(car, carDef.at("name"), visual));
         list.push_back({{"index", index++},
                         {"id", id},
                         {"name", carDef.at("name")},
@@ -293,13 +307,17 @@ std::vector<std::string> GenerateCars(const std::filesystem::path& paramsPath,
                         {"drive", carDef.at("drive")},
                         {"available", true}});
     }
-    for (const json& carDef : params.at("comingSoon"))
+    for (const json& carDef : params.at("comingSoon")) {
+        const std::string id = carDef.at("id").get<std::string>();
+        const CarVisual visual = WriteCarVisual(out, car, id, carDef.at("colour"), lookOf(id), radius, width);
+        out.WriteJson("prefabs/showroom_" + id + ".json", ShowroomPrefab(car, carDef.at("name"), visual));
         list.push_back({{"index", index++},
-                        {"id", carDef.at("id")},
+                        {"id", id},
                         {"name", carDef.at("name")},
                         {"colour", carDef.at("colour")},
                         {"available", false},
                         {"comingSoon", true}});
+    }
     out.WriteJson("cars.json", {{"cars", list}, {"mass", car.TotalMass()}});
     return out.written();
 }

@@ -1,0 +1,13 @@
+#include "visuals/Turntable.h"
+
+#include "host/Time.h"
+
+namespace NorvikEngine::Visuals {
+
+void Turntable::Update() {
+    const Host::Quaternion turn =
+        Host::Quaternion::AngleAxis(degreesPerSecond * Host::Time::unscaledDeltaTime(), Host::Vector3::up());
+    node().SetLocalRotation(turn * node().localRotation());
+}
+
+} // namespace NorvikEngine::Visuals
