@@ -1,14 +1,13 @@
 // Online services and the local analytics back ends.
 #include "host/Analytics.h"
 
-#include "host/ContentLimits.h"
-#include "host/Resources.h"
 #include "host/Time.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 namespace NorvikEngine::Host {
 
@@ -22,6 +21,7 @@ struct AnalyticsState {
     bool hostCollecting = false;
     bool clientEnabled = false;
     int deletions = 0;
+    std::map<std::string, bool> appendFailing; ///< per file: the last append failed
 };
 AnalyticsState& AN() {
     static AnalyticsState a;
@@ -39,16 +39,34 @@ void Append(const fs::path& file, const std::string& name, nlohmann::json params
     fs::create_directories(file.parent_path(), ec);
     nlohmann::json line = {{"event", name}, {"params", std::move(params)}, {"time", Time::unscaledTime()}};
     std::ofstream out(file, std::ios::app);
+    if (out) {
+        out << line.dump() << "\n";
+        out.close();
+    }
+    // Said once per run of failures (a full disk would otherwise repeat it for every event).
+    bool& failing = AN().appendFailing[file.string()];
     if (!out) {
-        std::fprintf(stderr, "[host] warning: cannot write analytics to '%s'\n", file.string().c_str());
+        if (!failing)
+            std::fprintf(stderr, "[host] warning: cannot write analytics to '%s': the event \"%s\" is lost\n",
+                         file.string().c_str(), name.c_str());
+        failing = true;
         return;
     }
-    out << line.dump() << "\n";
+    failing = false;
 }
 
-fs::path ClientStateFile() {
-    return AN().folder / "analytics" / "client_state.json";
+bool Delete(const fs::path& file) {
+    if (AN().folder.empty())
+        return true;
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (!ec && !fs::exists(file, ec))
+        return true;
+    std::fprintf(stderr, "[host] warning: cannot delete the collected analytics '%s': %s\n",
+                 file.string().c_str(), ec ? ec.message().c_str() : "it is still there");
+    return false;
 }
+
 } // namespace
 
 // --- OnlineServices ---
@@ -103,11 +121,9 @@ int AnalyticsService::deletionRequests() {
     return AN().deletions;
 }
 
-void AnalyticsService::RequestDataDeletion() {
+bool AnalyticsService::RequestDataDeletion() {
     ++AN().deletions;
-    std::error_code ec;
-    if (!AN().folder.empty())
-        fs::remove(filePath(), ec);
+    return Delete(filePath());
 }
 
 void AnalyticsService::RecordEvent(std::string_view name) {
@@ -132,14 +148,10 @@ fs::path AnalyticsClient::filePath() {
 
 void AnalyticsClient::SetAnalyticsCollectionEnabled(bool enabled) {
     AN().clientEnabled = enabled;
-    if (AN().folder.empty())
-        return;
-    try {
-        WriteFileAtomically(ClientStateFile(),
-                            nlohmann::json({{"collectionEnabled", enabled}}).dump() + "\n");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "[host] warning: cannot store the analytics client's state: %s\n", e.what());
-    }
+}
+
+bool AnalyticsClient::RequestDataDeletion() {
+    return Delete(filePath());
 }
 
 bool AnalyticsClient::isCollectionEnabled() {
@@ -171,17 +183,11 @@ void OpenAnalytics(const fs::path& dataFolder) {
     a.folder = dataFolder;
     a.clientEnabled = false;
     a.hostCollecting = false;
+    a.appendFailing.clear();
+    // Older runs kept the client's flag in a file of its own, which could outlive a withdrawn
+    // consent; the player's stored consent is the only source now.
     std::error_code ec;
-    if (!fs::exists(ClientStateFile(), ec))
-        return;
-    try {
-        auto bytes = ReadFileBytes(ClientStateFile());
-        auto j = ContentLimits::ParseJson(bytes.begin(), bytes.end(), false);
-        if (j.is_object() && j.contains("collectionEnabled") && j["collectionEnabled"].is_boolean())
-            a.clientEnabled = j["collectionEnabled"].get<bool>();
-    } catch (const std::exception&) {
-        // An unreadable state file means collection stays off: the safe side for privacy.
-    }
+    fs::remove(dataFolder / "analytics" / "client_state.json", ec);
 }
 
 void ResetAnalytics() {

@@ -2,7 +2,9 @@
 // appends JSON lines to a file in the user's data folder, and only while its collection is on.
 //   analytics/host_events.jsonl    the host analytics service
 //   analytics/client_events.jsonl  the analytics client
-// A line is {"event": name, "params": {...}, "time": seconds since start}.
+// A line is {"event": name, "params": {...}, "time": seconds since start}. Both back ends start
+// every run with collection off; the game turns them on from the player's stored consent. A write
+// or a deletion that fails is reported on standard error.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +61,9 @@ public:
     static void StartDataCollection();
     static void StopDataCollection();
     static bool isCollecting();
-    /// Deletes everything collected so far (the file is removed).
-    static void RequestDataDeletion();
+    /// Deletes everything collected so far (the file is removed); false, with a warning, when
+    /// the file stays.
+    static bool RequestDataDeletion();
     static void RecordEvent(std::string_view name);
     static void RecordEvent(const CustomEvent& event);
     static std::filesystem::path filePath();
@@ -68,11 +71,13 @@ public:
     static int deletionRequests();
 };
 
-/// The analytics client. Its collection flag persists in the data folder (off until enabled).
+/// The analytics client. Collection is off until enabled.
 class AnalyticsClient {
 public:
     static void SetAnalyticsCollectionEnabled(bool enabled);
     static bool isCollectionEnabled();
+    /// Deletes the events logged so far; false, with a warning, when the file stays.
+    static bool RequestDataDeletion();
     static void LogEvent(std::string_view name);
     static void LogEvent(std::string_view name, std::string_view parameter, std::string_view value);
     static void LogEvent(std::string_view name, std::string_view parameter, std::int64_t value);
@@ -86,7 +91,7 @@ public:
     static std::filesystem::path filePath();
 };
 
-/// Loop side: where both back ends write (the data folder); reads the client's stored flag.
+/// Loop side: where both back ends write (the data folder); both start with collection off.
 void OpenAnalytics(const std::filesystem::path& dataFolder);
 void ResetAnalytics();
 

@@ -8,8 +8,7 @@ namespace NorvikEngine::Shell {
 
 void AnalyticsManager::Start() {
     Host::OnlineServices::InitializeAsync();
-    if (Privacy::IsDataCollectionActive())
-        Host::AnalyticsService::StartDataCollection();
+    Privacy::ApplyStoredConsent();
 }
 
 } // namespace NorvikEngine::Shell

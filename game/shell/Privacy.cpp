@@ -32,6 +32,11 @@ void DataCollectionPermissionPanel::OnAgree() {
     Close();
 }
 
+void DataCollectionPermissionPanel::OnDecline() {
+    Privacy::DisableDataCollection();
+    Close();
+}
+
 void DisableDataCollectionPanel::Awake() {
     Bind(disableButton, [this] { OnDisableCollection(); });
     Bind(cancelButton, [this] { OnCancel(); });
@@ -53,17 +58,35 @@ bool Privacy::IsDataCollectionActive() {
     return Host::Preferences::GetInt(kConsentKey, 0) == 1;
 }
 
+bool Privacy::IsDecided() {
+    return Host::Preferences::GetInt(kDecidedKey, 0) == 1;
+}
+
 void Privacy::EnableDataCollection() {
     Host::Preferences::SetInt(kConsentKey, 1);
+    Host::Preferences::SetInt(kDecidedKey, 1);
     Host::AnalyticsService::StartDataCollection();
     Host::AnalyticsClient::SetAnalyticsCollectionEnabled(true);
 }
 
-void Privacy::DisableDataCollection() {
-    Host::Preferences::SetInt(kConsentKey, 0);
+bool Privacy::DisableDataCollection() {
+    // Recording stops before anything else, so no event slips in after the decision.
     Host::AnalyticsService::StopDataCollection();
-    Host::AnalyticsService::RequestDataDeletion();
     Host::AnalyticsClient::SetAnalyticsCollectionEnabled(false);
+    Host::Preferences::SetInt(kConsentKey, 0);
+    Host::Preferences::SetInt(kDecidedKey, 1);
+    const bool hostDeleted = Host::AnalyticsService::RequestDataDeletion();
+    const bool clientDeleted = Host::AnalyticsClient::RequestDataDeletion();
+    return hostDeleted && clientDeleted;
+}
+
+void Privacy::ApplyStoredConsent() {
+    const bool on = IsDataCollectionActive();
+    if (on)
+        Host::AnalyticsService::StartDataCollection();
+    else
+        Host::AnalyticsService::StopDataCollection();
+    Host::AnalyticsClient::SetAnalyticsCollectionEnabled(on);
 }
 
 namespace {
@@ -85,9 +108,8 @@ void Privacy::ShowPrivacy(FinishCallback onFinish) {
 
 void Privacy::Start() {
     Host::OnlineServices::InitializeAsync();
-    if (IsDataCollectionActive())
-        Host::AnalyticsService::StartDataCollection();
-    else
+    ApplyStoredConsent();
+    if (!IsDataCollectionActive() && !IsDecided())
         ShowDataCollectionPermissionPanel({});
 }
 

@@ -1,6 +1,8 @@
 // Data-collection consent. "DATA_COLLECTION_ENABLED" (1 agreed, 0 otherwise) is applied to both
-// analytics back ends: the host analytics service and the analytics client. Three panels ask for
-// consent, offer to withdraw it (which also asks the host service to delete what it collected) and
+// analytics back ends: the host analytics service and the analytics client. "DATA_COLLECTION_DECIDED"
+// (1 once the player agreed, declined or withdrew) keeps the consent panel from asking again; the
+// choice can be changed in the settings window. Declining or withdrawing stops both back ends at
+// once and deletes what they collected. Three panels ask for consent, offer to withdraw it and
 // show the privacy policy; each runs an optional callback when it closes.
 #pragma once
 
@@ -40,7 +42,7 @@ public:
     Host::Button* privacyButton = nullptr;
 
     void OnAgree();
-    void OnDecline() { Close(); }
+    void OnDecline();
 
 protected:
     void Awake() override;
@@ -72,10 +74,18 @@ protected:
 class Privacy : public Host::Behaviour {
 public:
     static constexpr const char* kConsentKey = "DATA_COLLECTION_ENABLED";
+    static constexpr const char* kDecidedKey = "DATA_COLLECTION_DECIDED";
 
     static bool IsDataCollectionActive();
+    /// True once the player has answered the consent panel (or withdrawn consent).
+    static bool IsDecided();
     static void EnableDataCollection();
-    static void DisableDataCollection();
+    /// Stores 0, stops both back ends and deletes what they collected; false when a deletion
+    /// failed (it has said so on standard error).
+    static bool DisableDataCollection();
+    /// Sets both back ends from the stored consent: on only after an agreement. Every path into
+    /// the game runs it (menu start, track start), damaged or missing preferences included.
+    static void ApplyStoredConsent();
     /// Show the panel of that kind (inactive ones are found too); nothing when there is none.
     static void ShowDataCollectionPermissionPanel(FinishCallback onFinish);
     static void ShowDisableDataCollectionPanel(FinishCallback onFinish);

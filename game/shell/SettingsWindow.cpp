@@ -22,16 +22,20 @@ void SettingsWindow::OnEnable() {
 
 void SettingsWindow::RefreshDataCollectionButton() {
     if (disableDataCollectionButton)
-        disableDataCollectionButton->node().SetActive(Privacy::IsDataCollectionActive());
+        disableDataCollectionButton->label = Privacy::IsDataCollectionActive() ? kStopLabel : kAllowLabel;
 }
 
 void SettingsWindow::OnDisableDataCollectionButton() {
     // The panel may outlive this window (a scene change while it is open).
     Host::WeakRef<SettingsWindow> self(this);
-    Privacy::ShowDisableDataCollectionPanel([self] {
+    auto refresh = [self] {
         if (SettingsWindow* w = self.get())
             w->RefreshDataCollectionButton();
-    });
+    };
+    if (Privacy::IsDataCollectionActive())
+        Privacy::ShowDisableDataCollectionPanel(refresh);
+    else
+        Privacy::ShowDataCollectionPermissionPanel(refresh);
 }
 
 void SettingsWindow::OnOk() {

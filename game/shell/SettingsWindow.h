@@ -1,6 +1,7 @@
 // The settings window of the menu: master volume and steering sensitivity, stored only when the
 // player confirms with OK (they take effect when the audio manager and the car input next start),
-// and a button to withdraw data-collection consent, shown only while collection is on.
+// and a data-collection button: while collection is on it offers to withdraw consent, while it is
+// off it asks for consent again (a declined consent is remembered and changed here).
 #pragma once
 
 #include "shell/MainMenuBindings.h"
@@ -25,7 +26,10 @@ public:
     void Show() { node().SetActive(true); }
     void OnDisableDataCollectionButton();
     void OnOk();
-    /// Shows the disable button exactly while data collection is on.
+    static constexpr const char* kStopLabel = "Stop data collection";
+    static constexpr const char* kAllowLabel = "Allow data collection";
+
+    /// Labels the data-collection button for what it will do now.
     void RefreshDataCollectionButton();
 
 protected:

@@ -1,6 +1,7 @@
 #include "shell/StandardGameLoader.h"
 
 #include "shell/FpsCounter.h"
+#include "shell/Privacy.h"
 
 #include "bridge/FWorld.h"
 
@@ -26,6 +27,7 @@ void StandardGameLoader::Load(int mapId) {
 }
 
 bool StandardGameLoader::StartLoadedLevel() {
+    Privacy::ApplyStoredConsent(); // a track opened directly records only with consent too
     Bridge::FWorld* world = FindWorld();
     if (world && !world->isStarted)
         world->StartLevel();

@@ -114,11 +114,16 @@ TEST_F(ServicesTest, AnalyticsWriteOnlyWhileCollectingAndDeletionRemovesIt) {
     EXPECT_EQ(Lines(AnalyticsClient::filePath()).size(), 3u);
     EXPECT_EQ(AnalyticsService::deletionRequests(), 1);
 
-    // The client's choice outlives the run; the host service starts off every run.
+    // Both back ends start every run off: only the game's stored consent turns them on.
     AnalyticsClient::SetAnalyticsCollectionEnabled(true);
+    AnalyticsService::StartDataCollection();
     OpenAnalytics(data);
-    EXPECT_TRUE(AnalyticsClient::isCollectionEnabled());
+    EXPECT_FALSE(AnalyticsClient::isCollectionEnabled());
     EXPECT_FALSE(AnalyticsService::isCollecting());
+
+    // The client's log can be deleted too.
+    EXPECT_TRUE(AnalyticsClient::RequestDataDeletion());
+    EXPECT_FALSE(std::filesystem::exists(AnalyticsClient::filePath()));
 }
 
 TEST_F(ServicesTest, OnlineServicesInitialiseOnTheNextFrame) {

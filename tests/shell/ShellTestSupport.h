@@ -4,6 +4,7 @@
 
 #include "../support/HeadlessGameTest.h"
 #include "host/Analytics.h"
+#include "host/Preferences.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,8 +20,10 @@ class ShellTest : public NorvikEngine::Testing::HeadlessGameTest {
 protected:
     ShellTest() : HeadlessGameTest("shell") {}
 
-    /// Turns both analytics back ends on and finishes the online services' initialisation.
+    /// Stores the player's consent, turns both analytics back ends on and finishes the online
+    /// services' initialisation.
     static void EnableAnalytics() {
+        Host::Preferences::SetInt("DATA_COLLECTION_ENABLED", 1);
         Host::OnlineServices::InitializeAsync();
         Host::OnlineServices::Poll();
         Host::AnalyticsService::StartDataCollection();

@@ -98,11 +98,11 @@ TEST_F(MenuFlowTest, ListsAgreeWithTheCarAndTrackCatalogues) {
 TEST_F(MenuFlowTest, GarageToTrackAndBack) {
     SceneManager::LoadScene(0);
     Frame();
-    // First start: the consent panel asks; declining stores nothing.
+    // First start: the consent panel asks; declining is remembered.
     EXPECT_TRUE(SceneManager::FindNode("DataCollectionPermission", true)->activeSelf());
     Click("PrivacyCanvas/DataCollectionPermission/Decline");
     EXPECT_FALSE(SceneManager::FindNode("DataCollectionPermission", true)->activeSelf());
-    EXPECT_FALSE(Preferences::HasKey(Privacy::kConsentKey));
+    EXPECT_EQ(Preferences::GetInt(Privacy::kConsentKey, -1), 0);
 
     auto* showroom = SceneManager::FindObjectOfType<CarSelection>(true);
     EXPECT_EQ(showroom->currentSelected, 0);
@@ -131,9 +131,9 @@ TEST_F(MenuFlowTest, GarageToTrackAndBack) {
     ASSERT_EQ(SceneManager::GetActiveScene()->buildIndex(), 0);
     EXPECT_TRUE(At<Button>("MenuCanvas/Play")->interactable);
     Frame();
-    // The showroom opens on the car taken to the track; consent is asked again.
+    // The showroom opens on the car taken to the track; the declined consent is not asked again.
     EXPECT_EQ(SceneManager::FindObjectOfType<CarSelection>(true)->currentSelected, 1);
-    EXPECT_TRUE(SceneManager::FindNode("DataCollectionPermission", true)->activeSelf());
+    EXPECT_FALSE(SceneManager::FindNode("DataCollectionPermission", true)->activeSelf());
     EXPECT_EQ(Lifecycle::errorCount(), 0); // no component callback threw on the way
 }
 

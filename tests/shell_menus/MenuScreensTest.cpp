@@ -148,7 +148,7 @@ TEST_F(SettingsWindowTest, ShowsStoredValuesAndStoresOnlyOnOk) {
     window->Show();
     EXPECT_FLOAT_EQ(window->_volume->value(), 0.8f);
     EXPECT_FLOAT_EQ(window->_steeringSensevity->value(), 0.5f);
-    EXPECT_FALSE(window->disableDataCollectionButton->node().activeSelf()); // no consent given
+    EXPECT_EQ(window->disableDataCollectionButton->label, SettingsWindow::kAllowLabel); // no consent given
 
     window->_volume->SetValue(0.2f);
     window->node().SetActive(false); // closed without OK
