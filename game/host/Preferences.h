@@ -1,6 +1,9 @@
 // The persistent key-value store: int and float values by key, kept in preferences.json in the
 // user's data folder. Every change is written at once, atomically (a temporary file renamed over
-// the old one). A missing file means defaults; a damaged one means defaults and one warning.
+// the old one), so a failed write leaves the old file whole. A missing file means defaults. A file
+// that cannot be read is moved aside to preferences.json.damaged-<UTC time> and gives defaults; a
+// bad value costs only that value (a copy of the file is kept beside it the same way). Either way
+// one warning says where the copy is. Non-finite floats are not stored.
 #pragma once
 
 #include <filesystem>
@@ -24,7 +27,8 @@ public:
     /// Reads the store from `folder` (created when missing). Called by HostApp::Initialize.
     static void Open(const std::filesystem::path& folder);
     static std::filesystem::path filePath();
-    /// The warning given when the file was damaged (empty when it was fine or missing).
+    /// The warning given when the file was damaged, naming the kept copy (empty when it was fine
+    /// or missing).
     static const std::string& loadWarning();
 };
 

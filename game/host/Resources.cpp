@@ -9,6 +9,8 @@
 #include "host/Rendering.h"
 #include "host/Scene.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -74,19 +76,20 @@ void WriteFileAtomically(const fs::path& path, std::string_view contents) {
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out)
-            throw ResourceError("cannot write '" + tmp.string() + "'");
+            throw ResourceError("cannot write '" + tmp.string() + "': " + std::strerror(errno));
         out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        out.flush();
+        out.close(); // a full disk may only show when the last block is written
         if (!out) {
-            out.close();
+            const int error = errno;
             fs::remove(tmp, ec);
-            throw ResourceError("cannot write '" + tmp.string() + "'");
+            throw ResourceError("cannot write '" + tmp.string() + "': " + std::strerror(error));
         }
     }
     fs::rename(tmp, path, ec);
     if (ec) {
+        const std::string why = ec.message();
         fs::remove(tmp, ec);
-        throw ResourceError("cannot replace '" + path.string() + "'");
+        throw ResourceError("cannot replace '" + path.string() + "': " + why);
     }
 }
 

@@ -5,8 +5,13 @@
 #include "host/Compute.h"
 #include "host/Preferences.h"
 
+#include <cmath>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace NorvikEngine::Host;
 using namespace NorvikEngine::Host::Testing;
@@ -50,6 +55,126 @@ TEST_F(ServicesTest, DamagedPreferencesGiveDefaultsAndOneWarning) {
         Preferences::Open(data);
         EXPECT_EQ(Preferences::GetInt("A", 7), 2);
     }
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> out;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind("preferences.json.damaged-", 0) == 0)
+            out.push_back(e.path());
+    return out;
+}
+
+// Nothing of the player's file is lost without a trace: an unreadable file is moved aside, a bad
+// value costs only itself (with a copy of the file kept), and the warning says where the copy is.
+TEST_F(ServicesTest, DamagedPreferencesAreKeptBesideAndOnlyBadValuesAreLost) {
+    const struct {
+        const char* name;
+        const char* text;
+        int a, b;   ///< values read for the ints A and B (defaults 7 and 8)
+        float v, w; ///< and the floats V and W (defaults 0.25 and 0.75)
+        bool fileStays;
+    } cases[] = {
+        {"not JSON", "{\"int\": {\"A\": 1", 7, 8, 0.25f, 0.75f, false},
+        {"bad values", R"({"int": {"A": "one", "B": 3}, "float": {"V": 1e300, "W": 0.5}})", 7, 3, 0.25f, 0.5f,
+         true},
+        {"a section of the wrong kind", R"({"int": [1], "float": {"W": 0.5}})", 7, 8, 0.25f, 0.5f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& old : DamagedCopies(data))
+            std::filesystem::remove(old);
+        std::ofstream(Preferences::filePath(), std::ios::trunc) << c.text;
+        Preferences::Open(data);
+        EXPECT_EQ(Preferences::GetInt("A", 7), c.a);
+        EXPECT_EQ(Preferences::GetInt("B", 8), c.b);
+        EXPECT_EQ(Preferences::GetFloat("V", 0.25f), c.v);
+        EXPECT_EQ(Preferences::GetFloat("W", 0.75f), c.w);
+        const auto copies = DamagedCopies(data);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(FileText(copies[0]), c.text);
+        EXPECT_THAT(Preferences::loadWarning(), HasSubstr("'" + copies[0].string() + "'"));
+        EXPECT_EQ(std::filesystem::exists(Preferences::filePath()), c.fileStays);
+    }
+}
+
+TEST_F(ServicesTest, ANonFiniteSettingIsNotStoredAndResetsNothing) {
+    Preferences::SetInt("LAST_SELECTED_TRACK_MAP", 3);
+    Preferences::SetFloat("SOUND_VOLUME_VALUE", 0.25f);
+    Preferences::SetFloat("SOUND_VOLUME_VALUE", static_cast<float>(1e300));
+    Preferences::SetFloat("STEERING_SENS_VALUE", std::nanf(""));
+    EXPECT_EQ(Preferences::GetFloat("SOUND_VOLUME_VALUE", 0.8f), 0.25f);
+    Preferences::Open(data);
+    EXPECT_TRUE(Preferences::loadWarning().empty()) << Preferences::loadWarning();
+    EXPECT_EQ(Preferences::GetInt("LAST_SELECTED_TRACK_MAP", 1), 3);
+    EXPECT_EQ(Preferences::GetFloat("SOUND_VOLUME_VALUE", 0.8f), 0.25f);
+    EXPECT_FALSE(Preferences::HasKey("STEERING_SENS_VALUE"));
+}
+
+// A write that fails (the folder takes no new file, or the disk is full mid-write) leaves the old
+// file exactly as it was and says so.
+TEST_F(ServicesTest, AFailedPreferencesWriteLeavesTheOldFileWhole) {
+    Preferences::SetInt("LAST_SELECTED_TRACK_MAP", 3);
+    Preferences::SetFloat("SOUND_VOLUME_VALUE", 0.25f);
+    for (int i = 0; i < 100; ++i) // a file larger than the warning the test captures
+        Preferences::SetInt("KEY_" + std::to_string(i), i);
+    const std::string before = FileText(Preferences::filePath());
+    ASSERT_GT(before.size(), 1500u);
+    const std::filesystem::path tmp = Preferences::filePath().string() + ".tmp." + std::to_string(::getpid());
+
+    // No new file can be made where the temporary file goes (as in a read-only folder; a
+    // permission check would not stop a test run as root).
+    std::filesystem::create_directories(tmp / "x");
+    ::testing::internal::CaptureStderr();
+    Preferences::SetInt("LAST_SELECTED_TRACK_MAP", 2);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot save preferences"));
+    EXPECT_EQ(FileText(Preferences::filePath()), before);
+    std::filesystem::remove_all(tmp);
+
+    // A full disk: writes beyond 1 kB fail (the file-size limit stands in for it).
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    ::testing::internal::CaptureStderr();
+    Preferences::SetFloat("SOUND_VOLUME_VALUE", 0.5f);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot save preferences"));
+    EXPECT_EQ(FileText(Preferences::filePath()), before);
+    for (auto& e : std::filesystem::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos)
+            << "temporary file left behind";
+
+    // The values live on for this run, and the next successful write stores them all.
+    EXPECT_EQ(Preferences::GetInt("LAST_SELECTED_TRACK_MAP", 1), 2);
+    Preferences::Save();
+    Preferences::Open(data);
+    EXPECT_EQ(Preferences::GetFloat("SOUND_VOLUME_VALUE", 0.8f), 0.5f);
+}
+
+// Appends the disk refuses are reported once, not per event, and not silently.
+TEST_F(ServicesTest, AnalyticsAppendsThatFailSaySo) {
+    AnalyticsClient::SetAnalyticsCollectionEnabled(true);
+    AnalyticsClient::LogEvent("first");
+    std::filesystem::remove(AnalyticsClient::filePath());
+    std::filesystem::create_directories(AnalyticsClient::filePath()); // the log cannot be opened
+    ::testing::internal::CaptureStderr();
+    AnalyticsClient::LogEvent("custom_reset_car");
+    AnalyticsClient::LogEvent("custom_go_to_garage");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, HasSubstr("cannot write analytics to '" + AnalyticsClient::filePath().string()));
+    EXPECT_THAT(err, HasSubstr("\"custom_reset_car\" is lost"));
+    EXPECT_EQ(err.find("custom_go_to_garage"), std::string::npos) << "said once";
 }
 
 TEST_F(ServicesTest, DataFolderComesFromOptionThenEnvironment) {
