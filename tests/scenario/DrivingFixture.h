@@ -12,6 +12,8 @@
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
 
+#include "telemetry/CarProbe.h"
+
 #include "host/HostApp.h"
 #include "host/Input.h"
 #include "host/Lifecycle.h"
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,7 @@ protected:
     static constexpr float kFrame = Bridge::FWorld::kFrameTime;
 
     void TearDown() override {
+        probe.reset();
         Host::Input::ClearAxisOverride("Vertical");
         Host::Input::ClearAxisOverride("Horizontal");
         Host::HostApp::Shutdown();
@@ -126,6 +130,14 @@ protected:
             }
     }
 
+    /// The car's figures as the telemetry writes them for this frame.
+    Telemetry::CarSample Sample() {
+        if (!probe)
+            probe = Telemetry::CarProbe::Find(*body);
+        EXPECT_NE(probe, nullptr) << "the player car has no drivetrain";
+        return probe ? probe->Sample(Telemetry::CarProbe::SimulatedFrameTime(1.0f)) : Telemetry::CarSample{};
+    }
+
     float SpeedKmh() const { return Bridge::CarStatistics::Speed * 3.6f; }
     int Gear() const { return Bridge::CarStatistics::CurrentGear; }
     Vector3 Position() const { return body->CurrentPosition(); }
@@ -193,6 +205,7 @@ protected:
     std::filesystem::path data;
     LevelManager* level = nullptr;
     Bridge::SoftBodyComponent* body = nullptr;
+    std::unique_ptr<Telemetry::CarProbe> probe;
     long frameCount = 0;
     bool nonFinite = false;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 
@@ -263,6 +264,12 @@ CarSkeleton BuildCarSkeleton(const json& params) {
     // Static load of one corner: the chassis weight shared by the four springs' vertical parts.
     const float g = 9.8f;
     const float cornerLoad = chassisMass * g * 0.25f;
+    // The chassis nodes that carry each corner's arms, spring, bump stop and steering rod. The
+    // chassis edges among them form the corner's subframe: they take the mountings' forces, so they
+    // yield only far above the body's own limits and a hard landing does not bend the geometry.
+    const float mountFactor = Num(su, "mountStrengthFactor");
+    std::vector<std::set<int32_t>> mounts;
+    const auto chassisEdgeCount = car.edges.size();
 
     const struct {
         const char* name;
@@ -313,6 +320,8 @@ CarSkeleton BuildCarSkeleton(const json& params) {
         const int32_t inboard = N(1, 0, row), top = N(sideColumn, 1, row);
         const int32_t knuckle =
             b.AddNode({sx * innerX, layerY[1], z}, Num(su, "knuckleMass"), chassisFriction);
+        mounts.push_back({fore, aft, inboard, top, N(sideColumn, 0, row), N(sideColumn, 1, row + 1),
+                          N(sideColumn, 1, row - 1), N(1, 1, row)});
         wl.reactionA = fore;
         wl.reactionB = aft;
         b.AddEdge(innerHub, fore, arm);
@@ -352,6 +361,16 @@ CarSkeleton BuildCarSkeleton(const json& params) {
         const EdgeKind stop{0, 0, kUnbreakable, kUnbreakable, 0, 3, shockBound, shockBound};
         const int32_t shock = b.AddEdge(innerHub, top, stop);
         car.shocks.push_back({shock, 1});
+    }
+    for (std::size_t i = 0; i < chassisEdgeCount; ++i) {
+        SkEdge& e = car.edges[i];
+        for (const std::set<int32_t>& m : mounts)
+            if (m.contains(e.node1) && m.contains(e.node2)) {
+                e.deformLimit *= mountFactor;
+                e.deformExpansion *= mountFactor;
+                e.strength *= mountFactor;
+                break;
+            }
     }
     return car;
 }
