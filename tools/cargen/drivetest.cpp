@@ -2,9 +2,15 @@
 // flat asphalt plane and prints what a tuner needs: 0-100 km/h time and gears, braking distance,
 // turning circle, a wall crash, and whether any node became non-finite. It reads the car exactly
 // as the game ships it (the binary skeleton resource and a prefab), so a change of the generator's
-// parameters can be checked in seconds.
+// parameters can be checked in seconds. Its figures are the game's telemetry figures (the same
+// car-state code, fed from the same published values), and `--telemetry FILE` writes the game's
+// per-car CSV for every frame of the tests run, one after the other.
 //   drivetest [--assets assets] [--car hatch] [--test all|accel|brake|circle|crash|reverse]
+//             [--telemetry out.csv]
 #include "ContentFiles.h"
+
+#include "telemetry/CarCsv.h"
+#include "telemetry/CarState.h"
 
 #include "norvik_engine.h"
 
@@ -22,6 +28,7 @@
 namespace {
 
 using nlohmann::json;
+namespace Telemetry = NorvikEngine::Telemetry;
 
 struct RecordList {
     std::vector<NativeCollectionItem> items{NativeCollectionItem{0, 0, nullptr}};
@@ -73,6 +80,9 @@ struct Car {
     d_esc_data esc{};
     d_fobject_data id{1};
     RecordList list;
+    std::vector<Telemetry::WheelReadings> wheelReadings;
+    Telemetry::CarStateTracker tracker;
+    Telemetry::CarSample sample; ///< the figures of the last frame
 
     Car(const std::string& assets, const std::string& carId, norvik_float3 at) {
         std::ifstream in(assets + "/resources/textImageData.bytes", std::ios::binary);
@@ -193,15 +203,44 @@ struct Car {
                &escSpeed};
         if (!std::getenv("DRIVETEST_NO_ESC"))
             list.Add(17, &esc);
+        for (const auto& w : wheels) {
+            Telemetry::WheelReadings r;
+            r.hubA = w->rec.hub_node_a;
+            r.hubB = w->rec.hub_node_b;
+            r.braked = w->rec.brake_type != 0;
+            wheelReadings.push_back(r);
+        }
+    }
+
+    /// Measures the frame the engine has just published, as the game's telemetry does.
+    void Measure(float simulatedDt) {
+        Telemetry::CarReadings r;
+        r.nodes = positions;
+        r.rest = rest;
+        r.axis = GetSBAX(skeleton);
+        r.velocity = velocity;
+        r.rpm = rpm;
+        r.clutchTorque = clutchTorque;
+        r.gear = gear;
+        r.throttle = throttle;
+        r.brake = brake;
+        r.steering = std::getenv("DRIVETEST_NO_STEER") ? 0.0f : steering;
+        for (std::size_t i = 0; i < wheels.size(); ++i) {
+            wheelReadings[i].treadSpeed = wheels[i]->speed;
+            wheelReadings[i].appliedTorque = wheels[i]->torque;
+            wheelReadings[i].slip = wheels[i]->slip;
+            wheelReadings[i].force = wheels[i]->force;
+        }
+        r.wheels = wheelReadings;
+        r.hasEsc = !std::getenv("DRIVETEST_NO_ESC");
+        r.tcEnabled = tc != 0;
+        r.absEnabled = abs != 0;
+        r.escForwardSpeed = escSpeed;
+        r.absMinSpeed = std::max(esc.ab_min_speed / 3.6f, 0.5f);
+        sample = tracker.Update(r, simulatedDt);
     }
     ~Car() { FreeSBUFF(skeleton); }
 
-    bool Finite() const {
-        for (const norvik_float3& p : positions)
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-                return false;
-        return true;
-    }
     norvik_float3 Pos() const { return positions[0]; }
     float Speed() const { return Len(velocity); }
     float MinY() const {
@@ -209,37 +248,6 @@ struct Car {
         for (const auto& p : positions)
             m = std::min(m, p.y);
         return m;
-    }
-    /// Nodes before the first hub are the chassis.
-    int ChassisCount() const {
-        int first = nodeCount;
-        for (const auto& w : wheels)
-            first = std::min({first, w->rec.hub_node_a, w->rec.hub_node_b});
-        return first;
-    }
-    /// Heading of the body about world up, degrees (0 = +z).
-    float Heading() const {
-        SB_Axis ax = GetSBAX(skeleton);
-        const norvik_float3 c = positions[ax.Center], z = positions[ax.Z];
-        return std::atan2(z.x - c.x, z.z - c.z) * 57.29578f;
-    }
-    /// Toe of every wheel: the axle's yaw relative to the body's +x axis, degrees; and camber.
-    std::string Alignment() const {
-        SB_Axis ax = GetSBAX(skeleton);
-        // The X axis node marks the body's -x side.
-        const norvik_float3 c = positions[ax.Center], x = positions[ax.X];
-        const float bodyYaw = std::atan2(x.z - c.z, c.x - x.x);
-        std::string out;
-        for (const auto& w : wheels) {
-            const norvik_float3 a = positions[w->rec.hub_node_a], b = positions[w->rec.hub_node_b];
-            const float yaw = std::atan2(-(b.z - a.z), b.x - a.x) - bodyYaw;
-            const float camber =
-                std::atan2(b.y - a.y, std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z)));
-            char text[48];
-            std::snprintf(text, sizeof text, " %.1f/%.1f", yaw * 57.3f, camber * 57.3f);
-            out += text;
-        }
-        return out;
     }
     /// Smallest and largest tread-to-hub-centre distance over all wheels, m.
     std::pair<float, float> TyreRadii() const {
@@ -256,30 +264,51 @@ struct Car {
         }
         return {lo, hi};
     }
-    /// Largest change of a chassis node's distance to the axis Center, compared with the rest
-    /// skeleton, m: the dent.
-    float ShapeChange() const {
-        SB_Axis ax = GetSBAX(skeleton);
-        float maxMove = 0;
-        for (int i = 0; i < ChassisCount(); ++i) {
-            const norvik_float3 r = rest[i], c0 = rest[ax.Center];
-            const norvik_float3 p = positions[i], c = positions[ax.Center];
-            const float d0 = Len({r.x - c0.x, r.y - c0.y, r.z - c0.z});
-            const float d1 = Len({p.x - c.x, p.y - c.y, p.z - c.z});
-            maxMove = std::max(maxMove, std::fabs(d1 - d0));
-        }
-        return maxMove;
-    }
-    /// Up component of the body's Y axis node relative to Center.
-    float Uprightness() const {
-        SB_Axis ax = GetSBAX(skeleton);
-        norvik_float3 c = positions[ax.Center], y = positions[ax.Y];
-        norvik_float3 d{y.x - c.x, y.y - c.y, y.z - c.z};
-        return d.y / Len(d);
-    }
 };
 
+/// The game's per-car CSV, one line per frame of every test run (frames count on across tests).
+struct TelemetryFile {
+    std::FILE* out = nullptr;
+    long frame = 0;
+
+    void Open(const std::string& path) {
+        out = std::fopen(path.c_str(), "w");
+        if (!out)
+            throw std::runtime_error("cannot write telemetry to '" + path + "'");
+        std::string header;
+        for (const auto* columns : {&Telemetry::FrameColumns(), &Telemetry::CarColumns()})
+            for (const std::string& c : *columns)
+                (header += header.empty() ? "" : ",") += c;
+        std::fprintf(out, "%s\n", header.c_str());
+    }
+    void Write(const Telemetry::CarSample& sample, float frameTime) {
+        if (!out)
+            return;
+        ++frame;
+        std::string line;
+        for (double v : {static_cast<double>(frame), frame * static_cast<double>(frameTime),
+                         static_cast<double>(frameTime), 1.0}) {
+            Telemetry::AppendField(line, v);
+            line += ',';
+        }
+        const auto values = Telemetry::CarValues(0, 1, sample);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i)
+                line += ',';
+            Telemetry::AppendField(line, values[i]);
+        }
+        std::fprintf(out, "%s\n", line.c_str());
+        std::fflush(out); // a run that dies keeps its frames
+    }
+    ~TelemetryFile() {
+        if (out)
+            std::fclose(out);
+    }
+};
+TelemetryFile gTelemetry;
+
 struct Sim {
+    Car* measured = nullptr; ///< the car whose figures each frame takes
     std::vector<float> heights;
     std::vector<int32_t> materials;
     d_terrain_comp_data terrain{};
@@ -326,6 +355,7 @@ struct Sim {
         SortData(NORVIK_CMD_ADD_OBJECT, car.list.items.data());
         if (NorvikGetLastError()[0] != '\0')
             throw std::runtime_error(std::string("engine refused the car: ") + NorvikGetLastError());
+        measured = &car;
     }
     void Start() {
         RunTimer2();
@@ -335,10 +365,34 @@ struct Sim {
     void Frame() {
         ConvertValue(0.0165f);
         ConvertValue2(0.0165f);
+        // The exchange buffers hold this frame's results until the next ConvertValue; the inputs
+        // were read by the job just launched, as at the end of a game frame.
+        if (measured) {
+            measured->Measure(0.0165f);
+            gTelemetry.Write(measured->sample, 0.0165f);
+        }
     }
 };
 
 constexpr float kFrame = 0.0165f;
+
+/// The telemetry figures of one frame in a line (the CSV columns of the same names).
+std::string Figures(const Telemetry::CarSample& s) {
+    char text[512];
+    std::snprintf(
+        text, sizeof text,
+        "speed %.1f km/h (forward %.1f), rpm %.0f, gear %d, clutch %.0f N m, up_y %.3f, roll %.1f deg, "
+        "lat %.2f g, tc %d, abs %d, dent %.3f m, finite %d, wheels",
+        s.speedKmh, s.forwardKmh, s.rpm, s.gear, s.clutchTorque, s.upY, s.roll, s.lateralG,
+        s.tractionControlActive, s.antiLockActive, s.deformation, s.finite);
+    std::string out = text;
+    for (const Telemetry::WheelSample& w : s.wheels) {
+        std::snprintf(text, sizeof text, " [%.1f m/s slip %.2f%s toe %.1f camber %.1f]", w.speed, w.slip,
+                      w.contact ? "" : " off", w.toe, w.camber);
+        out += text;
+    }
+    return out;
+}
 
 int Seconds(float s) {
     return static_cast<int>(s / kFrame + 0.5f);
@@ -347,9 +401,9 @@ int Seconds(float s) {
 bool Settle(Sim& sim, Car& car) {
     for (int f = 0; f < Seconds(2.0f); ++f)
         sim.Frame();
-    std::cout << "settle: centre y " << car.Pos().y << " m, lowest node " << car.MinY() << " m, speed "
-              << car.Speed() << " m/s, finite " << car.Finite() << "\n";
-    return car.Finite();
+    std::cout << "settle: centre y " << car.Pos().y << " m, lowest node " << car.MinY() << " m, "
+              << Figures(car.sample) << "\n";
+    return car.sample.finite;
 }
 
 void Accel(Sim& sim, Car& car) {
@@ -357,18 +411,14 @@ void Accel(Sim& sim, Car& car) {
     int topGear = 0;
     float t100 = -1;
     const norvik_float3 start = car.Pos();
-    for (int f = 0; f < Seconds(20.0f) && car.Finite(); ++f) {
+    for (int f = 0; f < Seconds(20.0f) && car.sample.finite; ++f) {
         sim.Frame();
         topGear = std::max(topGear, car.gear);
         const float kmh = car.Speed() * 3.6f;
         if (f % Seconds(1.0f) == 0 || (std::getenv("DRIVETEST_VERBOSE") && f < 80))
-            std::cout << "  t " << f * kFrame << " s: " << kmh << " km/h, rpm " << car.rpm << ", gear "
-                      << car.gear << ", clutch " << car.clutchTorque << " N m, wheels "
-                      << car.wheels[0]->speed << " " << car.wheels[1]->speed << " " << car.wheels[2]->speed
-                      << " " << car.wheels[3]->speed << " m/s, upright " << car.Uprightness() << ", drift x "
-                      << car.Pos().x - start.x << ", centre y " << car.Pos().y << ", dent "
-                      << car.ShapeChange() << ", heading " << car.Heading() << ", toe/camber"
-                      << car.Alignment() << ", tyre r " << car.TyreRadii().first << ".."
+            std::cout << "  t " << f * kFrame << " s: " << Figures(car.sample) << ", drift x "
+                      << car.Pos().x - start.x << ", centre y " << car.Pos().y << ", heading "
+                      << car.sample.yaw << ", tyre r " << car.TyreRadii().first << ".."
                       << car.TyreRadii().second << "\n";
         if (t100 < 0 && kmh >= 100) {
             t100 = f * kFrame;
@@ -376,7 +426,7 @@ void Accel(Sim& sim, Car& car) {
         }
     }
     std::cout << "accel: 0-100 km/h " << (t100 < 0 ? std::string("not reached") : std::to_string(t100) + " s")
-              << ", highest gear " << topGear << ", finite " << car.Finite() << "\n";
+              << ", highest gear " << topGear << ", finite " << car.sample.finite << "\n";
     car.throttle = 0;
 }
 
@@ -394,7 +444,7 @@ void Brake(Sim& sim, Car& car) {
     const norvik_float3 to = car.Pos();
     const float d = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.z - from.z) * (to.z - from.z));
     std::cout << "brake: from " << v0 << " km/h stopped in " << d << " m, " << f * kFrame << " s, lateral "
-              << to.x - from.x << " m, finite " << car.Finite() << "\n";
+              << to.x - from.x << " m, finite " << car.sample.finite << "\n";
     car.brake = 0;
 }
 
@@ -403,7 +453,7 @@ void Circle(Sim& sim, Car& car, float input) {
     for (int f = 0; f < Seconds(20.0f) && car.Speed() * 3.6f < 30; ++f)
         sim.Frame();
     car.steering = input;
-    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, minUp = 1;
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, minUp = 1, maxLat = 0;
     for (int f = 0; f < Seconds(12.0f); ++f) {
         // Hold about 30 km/h.
         car.throttle = car.Speed() * 3.6f < 30 ? 0.5f : 0.0f;
@@ -413,12 +463,14 @@ void Circle(Sim& sim, Car& car, float input) {
             maxX = std::max(maxX, car.Pos().x);
             minZ = std::min(minZ, car.Pos().z);
             maxZ = std::max(maxZ, car.Pos().z);
+            maxLat = std::max(maxLat, std::fabs(car.sample.lateralG));
         }
-        minUp = std::min(minUp, car.Uprightness());
+        minUp = std::min(minUp, car.sample.upY);
     }
     std::cout << "circle (steering " << input << "): radius ~" << 0.25f * ((maxX - minX) + (maxZ - minZ))
               << " m at " << car.Speed() * 3.6f << " km/h, centre x " << 0.5f * (minX + maxX)
-              << ", lowest uprightness " << minUp << ", finite " << car.Finite() << "\n";
+              << ", lowest up_y " << minUp << ", largest lateral " << maxLat << " g, finite "
+              << car.sample.finite << "\n";
     car.steering = 0;
     car.throttle = 0;
 }
@@ -447,14 +499,12 @@ void Crash(Sim& sim, Car& car) {
     for (int f = 0; f < Seconds(20.0f) && car.Speed() * 3.6f < 50; ++f)
         sim.Frame();
     car.throttle = 0;
-    std::vector<norvik_float3> before = car.positions;
     const float v0 = car.Speed() * 3.6f;
     for (int f = 0; f < Seconds(3.0f); ++f)
         sim.Frame();
-    const float maxMove = car.ShapeChange();
-    std::cout << "crash: hit at " << v0 << " km/h, largest change of a node's distance to the centre "
-              << maxMove << " m, centre z " << car.Pos().z << " m (wall face at 59.5), velocity z after "
-              << car.velocity.z << " m/s, upright " << car.Uprightness() << ", finite " << car.Finite()
+    std::cout << "crash: hit at " << v0 << " km/h, permanent dent " << car.sample.deformation
+              << " m, centre z " << car.Pos().z << " m (wall face at 59.5), velocity z after "
+              << car.velocity.z << " m/s, up_y " << car.sample.upY << ", finite " << car.sample.finite
               << "\n";
     car.brake = 1;
     for (int f = 0; f < Seconds(2.0f); ++f)
@@ -468,13 +518,13 @@ void Crash(Sim& sim, Car& car) {
     }
     car.brake = 0;
     std::cout << "crash: reversed " << from.z - car.Pos().z << " m, gear " << car.gear << ", finite "
-              << car.Finite() << "\n";
+              << car.sample.finite << "\n";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string assets = "assets", carId = "hatch", test = "all";
+    std::string assets = "assets", carId = "hatch", test = "all", telemetry;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--assets") == 0)
             assets = argv[i + 1];
@@ -482,8 +532,12 @@ int main(int argc, char** argv) {
             carId = argv[i + 1];
         else if (std::strcmp(argv[i], "--test") == 0)
             test = argv[i + 1];
+        else if (std::strcmp(argv[i], "--telemetry") == 0)
+            telemetry = argv[i + 1];
     }
     try {
+        if (!telemetry.empty())
+            gTelemetry.Open(telemetry);
         const auto run = [&](const std::string& name, auto body, bool wall = false) {
             if (test != "all" && test != name)
                 return;
