@@ -11,6 +11,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev clang-format
   ccache
+  python3 python3-matplotlib
 )
 
 missing=()
