@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plots a telemetry CSV (norvik_game --telemetry, drivetest --telemetry): speed, engine speed,
 gear, lateral acceleration and roll against game time, one line per car, slow motion shaded.
 

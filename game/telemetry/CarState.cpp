@@ -21,14 +21,6 @@ Vector3 Direction(Vector3 from, Vector3 to) {
     return length > 0.00001f ? d / length : Vector3{};
 }
 
-float WrapDegrees(float a) {
-    while (a > 180.0f)
-        a -= 360.0f;
-    while (a < -180.0f)
-        a += 360.0f;
-    return a;
-}
-
 // The stability control's own tests (evaluated on the frame's published speeds rather than every
 // step): a wheel is worked on when it turns more than a quarter faster (traction) or slower
 // (anti-lock) than the body moves.
@@ -84,19 +76,42 @@ CarSample CarStateTracker::Update(const CarReadings& r, float simulatedDt) {
     s.speedKmh = s.velocity.magnitude() * 3.6f;
     const float forward = Vector3::Dot(s.velocity, nose);
     s.forwardKmh = forward * 3.6f;
-    // Yaw rate over the last kYawRateFrames frames: the oldest heading kept against this one.
-    if (yawCount_ == kYawRateFrames) {
-        float span = simulatedDt;
-        for (int i = 1; i < kYawRateFrames; ++i)
-            span += dts_[static_cast<std::size_t>((yawNext_ + i) % kYawRateFrames)];
-        const float oldest = yaws_[static_cast<std::size_t>(yawNext_)];
-        if (span > 0.0f)
-            s.lateralG = forward * WrapDegrees(s.yaw - oldest) * Host::Mathf::Deg2Rad / span / kGravity;
+
+    // Acceleration of the body's centroid: its velocity over the last kAccelerationFrames frames
+    // against that over the frames before. The path's own curvature, not speed × yaw rate, so a
+    // car that slides or spins reads the grip it really has.
+    const int bodyNodes = std::min(BodyNodeCount(n, r.wheels), static_cast<int>(std::min(n, r.rest.size())));
+    std::array<double, 3> c{0.0, 0.0, 0.0};
+    for (int i = 0; i < bodyNodes; ++i) {
+        const Vector3 p = node(i);
+        c[0] += p.x;
+        c[1] += p.y;
+        c[2] += p.z;
     }
-    yaws_[static_cast<std::size_t>(yawNext_)] = s.yaw;
-    dts_[static_cast<std::size_t>(yawNext_)] = simulatedDt;
-    yawNext_ = (yawNext_ + 1) % kYawRateFrames;
-    yawCount_ = std::min(yawCount_ + 1, kYawRateFrames);
+    for (double& x : c)
+        x /= std::max(bodyNodes, 1);
+    time_ += simulatedDt;
+    centroids_[static_cast<std::size_t>(centroidNext_)] = c;
+    times_[static_cast<std::size_t>(centroidNext_)] = time_;
+    centroidNext_ = (centroidNext_ + 1) % kCentroids;
+    centroidCount_ = std::min(centroidCount_ + 1, kCentroids);
+    if (centroidCount_ == kCentroids) {
+        const auto at = [&](int back) { // 0 = this frame
+            return static_cast<std::size_t>((centroidNext_ - 1 - back + 2 * kCentroids) % kCentroids);
+        };
+        const std::size_t now = at(0), mid = at(kAccelerationFrames), old = at(2 * kAccelerationFrames);
+        const double t1 = times_[now] - times_[mid], t0 = times_[mid] - times_[old];
+        if (t1 > 0.0 && t0 > 0.0) {
+            double a[3];
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t j = static_cast<std::size_t>(k);
+                const double v1 = (centroids_[now][j] - centroids_[mid][j]) / t1;
+                const double v0 = (centroids_[mid][j] - centroids_[old][j]) / t0;
+                a[k] = (v1 - v0) / (0.5 * (t1 + t0));
+            }
+            s.lateralG = static_cast<float>((a[0] * right.x + a[1] * right.y + a[2] * right.z) / kGravity);
+        }
+    }
 
     s.rpm = r.rpm;
     s.gear = r.gear;
@@ -134,7 +149,6 @@ CarSample CarStateTracker::Update(const CarReadings& r, float simulatedDt) {
     // Permanent deformation: each body node's displacement from its rest place in the body frame,
     // counted only at the smallest value it held over the last kPermanentFrames frames, so a dent
     // counts and the elastic flex of an impact does not.
-    const int bodyNodes = std::min(BodyNodeCount(n, r.wheels), static_cast<int>(std::min(n, r.rest.size())));
     if (static_cast<int>(dents_.size()) != bodyNodes) {
         dents_.assign(static_cast<std::size_t>(bodyNodes), {});
         filled_ = next_ = 0;

@@ -70,7 +70,7 @@ struct CarSample {
     float pitch = 0.0f;        ///< nose above the horizon, degrees
     float roll = 0.0f;         ///< roof leaning towards the car's right, degrees, ±180 on the roof
     float upY = 1.0f;          ///< vertical component of the roof axis: 1 upright, < 0 on the roof
-    float lateralG = 0.0f;     ///< centripetal acceleration, forward speed × yaw rate, g
+    float lateralG = 0.0f;     ///< acceleration towards the car's right, horizontal, g
     float rpm = 0.0f;          ///< rpm
     std::int32_t gear = 0;     ///< -1 reverse, 0 neutral, 1.. forward
     float clutchTorque = 0.0f; ///< N·m
@@ -83,15 +83,17 @@ struct CarSample {
 };
 
 /// Turns each frame's readings of one car into a sample. Keeps what the figures need from earlier
-/// frames: the last heading (for the yaw rate) and a short history of every body node's dent.
+/// frames: the body's last positions (for the acceleration) and a short history of every body
+/// node's dent.
 class CarStateTracker {
 public:
     /// A displacement counts as permanent once it has held this long (elastic ringing after an
     /// impact dies out well within it), frames.
     static constexpr int kPermanentFrames = 30;
-    /// The yaw rate is taken over this many frames: the heading read from the axis nodes jitters
-    /// with the lattice's vibration by a few tenths of a degree per frame.
-    static constexpr int kYawRateFrames = 10;
+    /// The acceleration is the second difference of the body's centroid over 2 × this many frames:
+    /// the published velocity is one node's and rings with the lattice from frame to frame, while
+    /// the centroid of every body node moves as the car does.
+    static constexpr int kAccelerationFrames = 5;
     static constexpr float kGravity = 9.8f; ///< m/s²
 
     /// `simulatedDt`: simulated time since the previous readings, s (0: no yaw rate this time).
@@ -100,9 +102,11 @@ public:
     void Clear();
 
 private:
-    std::array<float, kYawRateFrames> yaws_{}; ///< last headings, degrees
-    std::array<float, kYawRateFrames> dts_{};  ///< simulated time before each of them, s
-    int yawCount_ = 0, yawNext_ = 0;
+    static constexpr int kCentroids = 2 * kAccelerationFrames + 1;
+    std::array<std::array<double, 3>, kCentroids> centroids_{}; ///< last body centroids, world m
+    std::array<double, kCentroids> times_{};                    ///< simulated time of each, s
+    double time_ = 0.0;
+    int centroidCount_ = 0, centroidNext_ = 0;
     int filled_ = 0, next_ = 0;
     std::vector<std::array<float, kPermanentFrames>> dents_; ///< per body node, ring of displacements
     float deformation_ = 0.0f;

@@ -75,24 +75,32 @@ TEST(CarStateTest, AttitudeFollowsTheAxisNodes) {
     }
 }
 
-TEST(CarStateTest, LateralAccelerationIsForwardSpeedTimesYawRate) {
-    // A steady turn: 20 m/s along the nose, 0.3 rad/s of yaw, sampled at 0.0165 s.
-    const float dt = 0.0165f, v = 20.0f, rate = 0.3f;
-    Lattice car;
-    CarStateTracker tracker;
-    CarSample s;
-    for (int frame = 0; frame < 40; ++frame) {
-        const float yaw = rate * dt * static_cast<float>(frame) * Host::Mathf::Rad2Deg;
-        car.Place(Quaternion::Euler(0, yaw, 0), {});
-        const Vector3 nose = Quaternion::Euler(0, yaw, 0) * Vector3::forward();
-        car.readings.velocity = {nose.x * v, nose.y * v, nose.z * v};
-        s = tracker.Update(car.Read(), dt);
-    }
-    EXPECT_NEAR(s.forwardKmh, v * 3.6f, 0.01f);
-    EXPECT_NEAR(s.lateralG, v * rate / CarStateTracker::kGravity, 0.005f);
-    // Backing up through the same turn pulls the other way.
-    car.readings.velocity = {-car.readings.velocity.x, 0, -car.readings.velocity.z};
-    EXPECT_LT(tracker.Update(car.Read(), dt).lateralG, 0.0f);
+TEST(CarStateTest, LateralAccelerationFollowsThePathNotTheBodyYawing) {
+    // A steady turn to the right on a 66.7 m radius: 20 m/s, 0.3 rad/s, sampled at 0.0165 s.
+    const float dt = 0.0165f, v = 20.0f, rate = 0.3f, radius = v / rate;
+    const auto drive = [&](bool pathTurns) {
+        Lattice car;
+        CarStateTracker tracker;
+        CarSample s;
+        for (int frame = 0; frame < 40; ++frame) {
+            const float t = dt * static_cast<float>(frame), angle = rate * t;
+            // Centre of the circle on the car's right (+x) at the start.
+            const Vector3 at =
+                pathTurns ? Vector3{radius * (1.0f - std::cos(angle)), 0.3f, radius * std::sin(angle)}
+                          : Vector3{0.0f, 0.3f, v * t};
+            const Vector3 heading =
+                pathTurns ? Vector3{std::sin(angle), 0, std::cos(angle)} : Vector3::forward();
+            car.Place(Quaternion::Euler(0, angle * Host::Mathf::Rad2Deg, 0), at);
+            car.readings.velocity = {heading.x * v, heading.y * v, heading.z * v};
+            s = tracker.Update(car.Read(), dt);
+        }
+        return s;
+    };
+    const CarSample turning = drive(true);
+    EXPECT_NEAR(turning.forwardKmh, v * 3.6f, 0.01f);
+    EXPECT_NEAR(turning.lateralG, v * rate / CarStateTracker::kGravity, 0.01f);
+    // Spinning while it slides straight on: the body yaws, but nothing pulls the car sideways.
+    EXPECT_NEAR(drive(false).lateralG, 0.0f, 0.01f);
 }
 
 TEST(CarStateTest, DeformationCountsDentsThatHoldNotElasticFlex) {
