@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libimgui-dev libopenal-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  pngquant python3 # scripts/gallery.sh: palette PNGs small enough to commit; the scene patch
   clang libclang-rt-14-dev clang-format
   ccache
   python3 python3-matplotlib

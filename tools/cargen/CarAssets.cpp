@@ -82,11 +82,11 @@ void WriteSharedCarMaterials(ContentWriter& out) {
     const auto material = [&](const std::string& name, json rgba, const char* shading) {
         out.WriteJson("materials/" + name + ".json", {{"color", std::move(rgba)}, {"shading", shading}});
     };
-    material("car_glass", {0.16f, 0.22f, 0.28f, 1.0f}, "lit");
+    material("car_glass", {0.2f, 0.27f, 0.34f, 1.0f}, "lit");
     material("car_trim", {0.09f, 0.09f, 0.1f, 1.0f}, "lit");
     // Lamps glow: unlit, so they read at night and in shade alike.
     material("car_headlight", {0.98f, 0.96f, 0.85f, 1.0f}, "unlit");
-    material("car_taillight", {0.85f, 0.06f, 0.05f, 1.0f}, "unlit");
+    material("car_taillight", {1.0f, 0.12f, 0.08f, 1.0f}, "unlit");
     material("car_plate", {0.92f, 0.92f, 0.88f, 1.0f}, "lit");
     material("car_tire", {0.07f, 0.07f, 0.075f, 1.0f}, "lit");
     material("car_rim_gap", {0.03f, 0.03f, 0.03f, 1.0f}, "lit");

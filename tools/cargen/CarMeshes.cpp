@@ -391,8 +391,8 @@ json BodyMesh(const CarLook& look, const CarSkeleton& car) {
     const float lightY = 0.5f * (bumperY + 0.09f + look.noseTopY) + 0.02f;
     for (float side : {-1.0f, 1.0f}) {
         out.Box(kHeadlight, {side * (noseW - 0.2f), lightY, look.noseZ + 0.012f}, {0.14f, 0.055f, 0.02f});
-        out.Box(kTaillight, {side * (tailW - 0.18f), look.tailTopY - 0.13f, look.tailZ - 0.012f},
-                {0.13f, 0.07f, 0.02f});
+        out.Box(kTaillight, {side * (tailW - 0.19f), look.tailTopY - 0.14f, look.tailZ - 0.012f},
+                {0.15f, 0.08f, 0.02f});
         // Door mirrors just behind the windscreen's base.
         out.Box(kPaint, {side * (look.halfWidth + 0.05f), look.beltY + 0.08f, look.windscreenBaseZ - 0.2f},
                 {0.07f, 0.05f, 0.04f});
@@ -461,7 +461,7 @@ json ShadowMesh(float halfWidth, float halfLength) {
     const int group = out.NewGroup();
     constexpr int kSegments = 32;
     // Dark core, a soft band, a fully transparent rim.
-    const float rings[3] = {0.0f, 0.75f, 1.15f}, alpha[3] = {0.6f, 0.45f, 0.0f};
+    const float rings[3] = {0.0f, 0.75f, 1.15f}, alpha[3] = {0.75f, 0.55f, 0.0f};
     const auto at = [&](int ring, int s) {
         const float a = 2.0f * kPi * static_cast<float>(s % kSegments) / static_cast<float>(kSegments);
         const Vec3 p{rings[ring] * halfWidth * std::sin(a), 0.0f, rings[ring] * halfLength * std::cos(a)};
