@@ -18,8 +18,9 @@ constexpr std::size_t kMaxNodes = 20000;
 /// Height-map samples per side (4097² samples are 64 MB of heights).
 constexpr int kMaxTerrainResolution = 4097;
 
-/// Parses JSON, refusing documents nested deeper than kMaxJsonDepth. Errors as nlohmann's parse
-/// (a parse_error), or a discarded value when `allowExceptions` is false.
+/// Parses JSON, refusing documents nested deeper than kMaxJsonDepth. Every failure is a
+/// parse_error (numbers out of range included), or a discarded value when `allowExceptions` is
+/// false.
 template <class It> nlohmann::json ParseJson(It first, It last, bool allowExceptions = true) {
     auto depthGuard = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
         if (depth > kMaxJsonDepth)
@@ -32,8 +33,12 @@ template <class It> nlohmann::json ParseJson(It first, It last, bool allowExcept
     } catch (const nlohmann::json::parse_error&) {
         if (allowExceptions)
             throw;
-        return nlohmann::json(nlohmann::json::value_t::discarded);
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e400") is an out_of_range, not a parse error.
+        if (allowExceptions)
+            throw nlohmann::json::parse_error::create(101, 0, e.what(), nullptr);
     }
+    return nlohmann::json(nlohmann::json::value_t::discarded);
 }
 inline nlohmann::json ParseJson(const std::string& text, bool allowExceptions = true) {
     return ParseJson(text.begin(), text.end(), allowExceptions);

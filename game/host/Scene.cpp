@@ -78,9 +78,9 @@ void UnloadAll() {
         // Components go first (OnDisable, OnDestroy), then the unloaded event sees the scene.
         Lifecycle::UnloadScene(std::move(old), [](Scene& s) {
             auto handlers = M().unloaded; // a handler may unsubscribe itself
-            for (auto& [token, fn] : handlers)
-                if (M().unloaded.count(token))
-                    Lifecycle::Call("scene-unloaded handler", [&] { fn(s); });
+            for (auto& entry : handlers)
+                if (M().unloaded.count(entry.first))
+                    Lifecycle::Call("scene-unloaded handler", [&] { entry.second(s); });
         });
     }
 }

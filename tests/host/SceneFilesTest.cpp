@@ -124,6 +124,8 @@ TEST_F(SceneFilesTest, ContentPastItsBudgetIsRefusedNamingIt) {
         std::string scene, prefab, expected;
     } cases[] = {
         {"JSON nested 100,000 deep", nested(100000, "{}"), "", "scenes/s.json: not valid JSON"},
+        {"a number past the range of double", R"({"nodes": [{"name": "N", "position": [0, 1e400, 0]}]})", "",
+         "scenes/s.json: not valid JSON"},
         {"nodes nested 70 deep", nested(70, R"({"name": "Leaf"})"), "", "nested deeper than 64 levels"},
         {"prefab fan-out", fanOutScene, fanOutPrefab, "more than 20000 nodes in one file"},
         {"a float past the range of float",

@@ -4,6 +4,8 @@
 #include "host/ScriptedInput.h"
 #include "host/UI.h"
 
+#include <fstream>
+
 using namespace NorvikEngine::Host;
 using namespace NorvikEngine::Host::Testing;
 using ::testing::HasSubstr;
@@ -154,3 +156,23 @@ TEST_F(TimeInputTest, PointerGoesToTheTopmostWidgetAndDragsAfterTheThreshold) {
 }
 
 } // namespace
+
+// Files the fuzzer found or that sit at the parser's limits: each is refused with a message
+// naming the file, none escapes as another kind of exception.
+TEST_F(TimeInputTest, ScriptFilesThatAreNotScriptsAreRefusedNamingTheFile) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "[";
+    for (const std::string& text :
+         {std::string("850e322"), std::string(R"({"steps": [{"frame": 1e400}]})"), deep}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const auto file = data / "script.json";
+        std::ofstream(file, std::ios::trunc) << text;
+        try {
+            ScriptedInput::Load(file.string());
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(file.string() + ": not valid JSON"));
+        }
+    }
+}
