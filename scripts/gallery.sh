@@ -62,8 +62,9 @@ EOF
 want() { [ "${#shots[@]}" -eq 0 ] || [[ " ${shots[*]} " == *" $1 "* ]]; }
 shots=("$@")
 
-want showroom_hatch && shot showroom_hatch 0 100 0 "$decline"
-want showroom_rally && shot showroom_rally 0 130 0 "$decline,
+# Early, while the turntable still shows the three-quarter front view.
+want showroom_hatch && shot showroom_hatch 0 30 0 "$decline"
+want showroom_rally && shot showroom_rally 0 35 0 "$decline,
  {\"frame\": 10, \"pointer\": [{\"action\": \"down\", \"target\": \"Garage/ShowroomCanvas/Next\"}]},
  {\"frame\": 11, \"pointer\": [{\"action\": \"up\", \"target\": \"Garage/ShowroomCanvas/Next\"}]}"
 want proving_ground && shot proving_ground 1 120 0 '{"frame": 1, "axes": {}}'

@@ -406,9 +406,10 @@ json BodyMesh(const CarLook& look, const CarSkeleton& car) {
             out.Box(kTrim, {side * 0.45f, top - 0.5f * look.spoiler, z}, {0.02f, 0.5f * look.spoiler, 0.05f});
     }
     for (int i = 0; i < look.spotLights; ++i) {
-        const float span = 0.3f * static_cast<float>(look.spotLights - 1);
-        const float x = -0.5f * span + 0.3f * static_cast<float>(i);
-        out.Lamp(kHeadlight, kTrim, {x, bumperY + 0.19f, look.noseZ + 0.1f}, 0.085f, 0.08f);
+        // Across the grille, between the headlamps.
+        const float span = 0.2f * static_cast<float>(look.spotLights - 1);
+        const float x = -0.5f * span + 0.2f * static_cast<float>(i);
+        out.Lamp(kHeadlight, kTrim, {x, lightY - 0.02f, look.noseZ + 0.1f}, 0.075f, 0.08f);
     }
     return out.ToJson(false);
 }
