@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 using namespace NorvikEngine;
 using Host::Quaternion;
 using Host::Vector3;
@@ -36,14 +38,19 @@ protected:
         Host::RunOptions o;
         o.headless = true;
         o.assetsFolder = "assets";
-        o.dataFolder = (std::filesystem::temp_directory_path() / "norvik_content_body_frame").string();
+        o.dataFolder = data.string();
         Host::HostApp::Initialize(o);
         scene = &Host::SceneManager::CreateEmptyScene("body_frame");
     }
     void TearDown() override {
         Host::HostApp::Shutdown();
         Host::HostApp::Reset();
+        std::filesystem::remove_all(data);
     }
+
+    /// The process id keeps test runs of several checkouts on one machine apart.
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("norvik_content_body_frame_" + std::to_string(::getpid()));
 
     /// The prefab placed at `position` with no turn, initialised as the world does it up to the
     /// after-init step (origin point placed from the rest pose; no physics step yet).

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <set>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -24,10 +26,12 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-/// A fresh empty folder under the system temporary folder, removed afterwards.
+/// A fresh empty folder under the system temporary folder, removed afterwards. The process id keeps
+/// test runs of several checkouts on one machine apart.
 class TempDir {
 public:
-    explicit TempDir(const std::string& name) : path(fs::temp_directory_path() / ("norvik_content_" + name)) {
+    explicit TempDir(const std::string& name)
+        : path(fs::temp_directory_path() / ("norvik_content_" + name + "_" + std::to_string(::getpid()))) {
         fs::remove_all(path);
         fs::create_directories(path);
     }
