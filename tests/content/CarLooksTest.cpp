@@ -151,6 +151,25 @@ TEST_P(CarLooks, EveryVertexBindsToThreeNearbyNodesThatRebuildItAtRest) {
 
 INSTANTIATE_TEST_SUITE_P(Content, CarLooks, ::testing::ValuesIn(DrivableCars()));
 
+// The garage shows, for every car of the showroom list in order, that car's own showroom model.
+TEST(CarLooksShowroom, GarageShowsEachListedCarsModel) {
+    const json menu = Asset("scenes/menu");
+    const json list = Asset("cars");
+    const json* garage = nullptr;
+    for (const json& node : menu.at("nodes"))
+        if (node.value("name", "") == "Garage")
+            garage = &node;
+    ASSERT_NE(garage, nullptr);
+    const auto& cars = list.at("cars");
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const json* item = Find(*garage, "Car" + std::to_string(i));
+        ASSERT_NE(item, nullptr) << "no showroom slot for car " << i;
+        const json* model = Find(*item, "Model");
+        ASSERT_NE(model, nullptr) << i;
+        EXPECT_EQ(model->value("prefab", ""), "showroom_" + cars[i].at("id").get<std::string>()) << i;
+    }
+}
+
 // The showroom model is the drivable car's own body and tyres (at the wheels), and no two cars
 // share a body or a paint.
 TEST(CarLooksShowroom, ShowsTheCarThatDrivesAndEveryCarLooksItsOwn) {
