@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace NorvikEngine::Host::Gl {
 namespace {
@@ -144,19 +145,22 @@ TEST_F(OpenAlTest, FollowsVolumeStopAndDestruction) {
     EXPECT_LT(Mix().left, 1e-4);
 }
 
-TEST(OpenAlFallback, NoDeviceGivesTheSilentBackendWithOneWarning) {
-    // An empty driver list: OpenAL Soft finds no playback device, as on a machine without sound.
-    ::setenv("ALSOFT_DRIVERS", "none", 1);
-    ::testing::internal::CaptureStderr();
-    auto backend = OpenAlAudioBackend::CreateOrSilent();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_STREQ(backend->name(), "silent");
-    EXPECT_THAT(err, ::testing::HasSubstr("warning: no audio device could be opened"));
-    std::size_t warnings = 0;
-    for (std::size_t at = err.find("warning:"); at != std::string::npos; at = err.find("warning:", at + 1)) {
-        ++warnings;
+TEST(OpenAlFallback, StartPrintsOneLineWhenSoundIsOffAndNothingElse) {
+    // "none": an empty driver list, as on a machine without sound. "alsa": the sound library's own
+    // probing, which on a machine without a card prints a screen of diagnostics of its own.
+    for (const char* drivers : {"none", "alsa"}) {
+        SCOPED_TRACE(drivers);
+        ::setenv("ALSOFT_DRIVERS", drivers, 1);
+        ::testing::internal::CaptureStderr();
+        auto backend = OpenAlAudioBackend::CreateOrSilent();
+        backend.reset(); // closing a device must be as quiet as opening it
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (std::string_view(drivers) == "none" || err.find("sound is off") != std::string::npos)
+            EXPECT_EQ(err, "sound is off: no audio device could be opened\n");
+        else
+            EXPECT_EQ(err, ""); // a real device opened
     }
-    EXPECT_EQ(warnings, 1u);
+    ::unsetenv("ALSOFT_DRIVERS");
 }
 
 } // namespace

@@ -2,11 +2,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace NorvikEngine::Host::Gl {
 
+namespace {
+// The sound libraries under OpenAL (ALSA, PulseAudio, JACK) and OpenAL itself print their own
+// diagnostics straight to the process's standard error while a device opens or closes; the game
+// says in one line of its own when sound is off. The descriptor is pointed at /dev/null for the
+// duration and restored after.
+class QuietStderr {
+public:
+    QuietStderr() {
+        // OpenAL's own log is off unless the user asked for it.
+        ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && sink >= 0)
+            ::dup2(sink, STDERR_FILENO);
+        if (sink >= 0)
+            ::close(sink);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+} // namespace
+
 std::unique_ptr<AlDevice> AlDevice::OpenDefault(std::string* error) {
+    QuietStderr quiet;
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) {
         if (error != nullptr) {
@@ -52,6 +90,7 @@ std::unique_ptr<AlDevice> AlDevice::OpenLoopback(int sampleRate) {
 }
 
 AlDevice::~AlDevice() {
+    QuietStderr quiet;
     if (alcGetCurrentContext() == context_) {
         alcMakeContextCurrent(nullptr);
     }

@@ -38,7 +38,7 @@ std::unique_ptr<AudioBackend> OpenAlAudioBackend::CreateOrSilent() {
     std::string error;
     auto device = AlDevice::OpenDefault(&error);
     if (!device) {
-        std::fprintf(stderr, "warning: %s; sound is off (silent audio back end)\n", error.c_str());
+        std::fprintf(stderr, "sound is off: %s\n", error.c_str());
         return std::make_unique<SilentAudioBackend>();
     }
     return std::make_unique<OpenAlAudioBackend>(std::move(device));
