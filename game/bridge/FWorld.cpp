@@ -117,8 +117,15 @@ void FWorld::Awake() {
 }
 
 void FWorld::Update() {
-    if (Host::Application::isPlaying())
+    if (!Host::Application::isPlaying())
+        return;
+    // Slow host frames get extra world frames so the simulation keeps real time (FramePacer.h).
+    const int frames = isStarted ? pacer_.WorldFramesFor(Host::Time::unscaledDeltaTime()) : 1;
+    worldFramesThisUpdate = 0;
+    for (int i = 0; i < frames; ++i) {
         Frame();
+        ++worldFramesThisUpdate;
+    }
 }
 
 void FWorld::OnDestroy() {

@@ -9,6 +9,7 @@
 #include "bridge/FObject.h"
 #include "bridge/FPhysicsMaterial.h"
 #include "bridge/FStaticCollider.h"
+#include "bridge/FramePacer.h"
 #include "bridge/HostBinding.h"
 
 #include "norvik_engine.h"
@@ -46,6 +47,9 @@ public:
     static inline bool timeScalePending = false;
     /// The frame time after the first update: 33 engine steps of 0.0005 s.
     static constexpr float kFrameTime = 0.0165f;
+    static_assert(kFrameTime == FramePacer::kWorldFrame);
+    /// World frames run in the current host frame: more than one when the host frame was slow.
+    static inline int worldFramesThisUpdate = 0;
 
     ~FWorld() override;
 
@@ -94,6 +98,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    FramePacer pacer_;
     int sceneUnloadedToken_ = -1;
     int quittingToken_ = -1;
 

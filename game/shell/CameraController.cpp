@@ -10,6 +10,7 @@
 #include "host/Scene.h"
 #include "host/Time.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace NorvikEngine::Shell {
@@ -51,7 +52,9 @@ void CameraController::LateUpdate() {
     CameraBodyFrame frame{origin->position(), origin->rotation(), body->GetVelocity()};
     CameraInputs in;
     in.frameTime = Host::Time::deltaTime();
-    in.worldFrameTime = Bridge::FWorld::deltaTime;
+    // A slow host frame runs several world frames (bridge/FramePacer.h): the body moved for all of them.
+    in.worldFrameTime =
+        Bridge::FWorld::deltaTime * static_cast<float>(std::max(1, Bridge::FWorld::worldFramesThisUpdate));
     in.scroll = Host::Input::GetAxis("Mouse ScrollWheel");
     in.drag = CameraUIControl::CameraDrag;
     in.gear = Bridge::CarStatistics::CurrentGear;

@@ -93,7 +93,7 @@ protected:
     void Step(float vertical, float horizontal) {
         Host::Input::FeedAxisOverride("Vertical", vertical);
         Host::Input::FeedAxisOverride("Horizontal", horizontal);
-        Host::HostApp::UpdateFrame(1.0f / 60.0f);
+        Host::HostApp::UpdateFrame(hostFrameTime);
         Host::HostApp::EndFrame();
         ++frameCount;
         if (body)
@@ -202,6 +202,8 @@ protected:
         ::testing::Test::RecordProperty(what, std::to_string(value) + " " + unit);
     }
 
+    /// Real time each host frame takes, s (a 60 Hz display unless a test plays a slower machine).
+    float hostFrameTime = 1.0f / 60.0f;
     std::filesystem::path data;
     LevelManager* level = nullptr;
     Bridge::SoftBodyComponent* body = nullptr;
