@@ -122,6 +122,7 @@ void RegisterBuiltinComponents() {
     ComponentRegistry::Register<Panel>("Panel", [](Panel& p, const SettingsReader& r) {
         ReadElement(p, r);
         r.Read("color", p.color);
+        r.Read("modal", p.modal);
     });
     ComponentRegistry::Register<Text>("Text", [](Text& t, const SettingsReader& r) {
         ReadElement(t, r);

@@ -124,9 +124,14 @@ UIElement* EventSystem::Raycast(Vector2 p, int w, int h) {
         Canvas* cb = b->canvas();
         return (ca ? ca->sortingOrder : 0) < (cb ? cb->sortingOrder : 0);
     });
+    const Node* modal = nullptr;
+    for (UIElement* e : all)
+        if (auto* panel = dynamic_cast<Panel*>(e); panel && panel->modal && panel->isActiveAndEnabled())
+            modal = &panel->node();
     UIElement* hit = nullptr;
     for (UIElement* e : all)
-        if (e->raycastTarget && e->isActiveAndEnabled() && e->RectOf(w, h).Contains(p))
+        if (e->raycastTarget && e->isActiveAndEnabled() && (!modal || e->node().IsChildOf(modal)) &&
+            e->RectOf(w, h).Contains(p))
             hit = e;
     return hit;
 }

@@ -104,10 +104,12 @@ public:
     float fillAmount = 1.0f; ///< [0, 1]
 };
 
-/// A plain backdrop rectangle that groups widgets.
+/// A plain backdrop rectangle that groups widgets. A modal panel (a dialog) takes all pointer
+/// input while it is open: widgets outside it, behind or beside it, receive nothing.
 class Panel : public UIElement {
 public:
     Color color{0.0f, 0.0f, 0.0f, 0.6f};
+    bool modal = false;
 };
 
 class Text : public UIElement {
@@ -172,7 +174,8 @@ class DragArea : public UIElement {};
 /// Delivers pointer actions to widgets.
 class EventSystem {
 public:
-    /// Topmost active, raycast-target widget under a screen point, or null.
+    /// Topmost active, raycast-target widget under a screen point, or null. While a modal panel
+    /// is open only widgets inside the topmost one can be hit.
     static UIElement* Raycast(Vector2 screenPosition, int screenWidth, int screenHeight);
     /// Loop side: dispatches this frame's Input::pointerActions().
     static void Process(int screenWidth, int screenHeight);

@@ -1,7 +1,9 @@
 #include "shell/DrivingHud.h"
 
 #include "shell/CameraUIControl.h"
+#include "shell/FpsCounter.h"
 #include "shell/LevelManager.h"
+#include "shell/SettingsWindow.h"
 #include "shell/TimeControl.h"
 
 #include "bridge/CarInputs.h"
@@ -206,6 +208,15 @@ void DrivingHud::BuildTrackControls() {
 void DrivingHud::Start() {
     if (touchControls)
         touchControls->SetActive(Host::Application::isMobilePlatform());
+    // The frame-rate meter in the top left corner, under the gear, when the player asked for it
+    // in Settings (the meter itself always runs: the level flow reports its figures).
+    FpsCounter* meter = FpsCounter::_instance;
+    if (buildMissingWidgets && meter && !meter->fpsDisplayText && SettingsWindow::IsFpsMeterShown()) {
+        meter->fpsDisplayText = AddText(node(), "FrameRate", {0.0f, 0.0f}, {24.0f, 170.0f}, {240.0f, 30.0f},
+                                        20.0f, Host::Text::Alignment::Left);
+        meter->fpsDisplayText->text = "-- fps";
+        meter->fpsDisplayText->node().SetActive(true);
+    }
 }
 
 void DrivingHud::Update() {

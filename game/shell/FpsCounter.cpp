@@ -3,6 +3,7 @@
 #include "host/Time.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace NorvikEngine::Shell {
 
@@ -31,6 +32,11 @@ void FpsCounter::Tick(float unscaledDt) {
         maxFPS = std::max(maxFPS, fps);
         frameCount = 0;
         deltaTime = 0.0f;
+        if (fpsDisplayText) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.0f fps", static_cast<double>(fps));
+            fpsDisplayText->text = buf;
+        }
     }
 }
 

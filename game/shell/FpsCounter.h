@@ -1,5 +1,6 @@
 // The frame-rate meter: samples the frame rate once a second of real time so that the level flow
-// can report minimum, maximum and average frame rates with its analytics.
+// can report minimum, maximum and average frame rates with its analytics, and shows each sample
+// in its text when the player turned the meter on.
 #pragma once
 
 #include "host/Node.h"
@@ -13,7 +14,7 @@ class FpsCounter : public Host::Behaviour {
 public:
     static constexpr float kNoSample = std::numeric_limits<float>::max(); ///< minFPS before a sample
 
-    Host::Text* fpsDisplayText = nullptr; ///< authored; not written
+    Host::Text* fpsDisplayText = nullptr; ///< shows each sample when set (the Settings toggle)
     int frameCount = 0;                   ///< frames since the last sample
     float deltaTime = 0.0f;               ///< unscaled s since the last sample
     float minFPS = kNoSample;             ///< frames/s

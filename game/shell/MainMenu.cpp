@@ -50,7 +50,12 @@ void MainMenu::OnPlay() {
     if (carSelection)
         carSelection->node().SetActive(false);
     if (mapSelection)
-        mapSelection->Show(GetCurrentLevelId(), [this](int id) { OnLevelSelectFinish(id); });
+        mapSelection->Show(
+            GetCurrentLevelId(), [this](int id) { OnLevelSelectFinish(id); },
+            [this] {
+                if (carSelection)
+                    carSelection->node().SetActive(true);
+            });
 }
 
 void MainMenu::OnLevelSelectFinish(int id) {

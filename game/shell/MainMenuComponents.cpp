@@ -53,6 +53,7 @@ NORVIK_HOST_COMPONENT(LevelMapSelection, "LevelMapSelection",
                       [](LevelMapSelection& s, const SettingsReader& r) {
                           r.ReadComponents("items", s._items);
                           r.ReadComponent("finishButton", s._finishButton);
+                          r.ReadComponent("backButton", s._backButton);
                       });
 
 NORVIK_HOST_COMPONENT(SettingsWindow, "SettingsWindow", [](SettingsWindow& w, const SettingsReader& r) {
@@ -60,6 +61,8 @@ NORVIK_HOST_COMPONENT(SettingsWindow, "SettingsWindow", [](SettingsWindow& w, co
     r.ReadComponent("steeringSensevity", w._steeringSensevity);
     r.ReadComponent("disableDataCollectionButton", w.disableDataCollectionButton);
     r.ReadComponent("okButton", w.okButton);
+    r.ReadComponent("backButton", w.backButton);
+    r.ReadComponent("fpsMeterButton", w.fpsMeterButton);
 });
 
 NORVIK_HOST_COMPONENT(DataCollectionPermissionPanel, "DataCollectionPermissionPanel",

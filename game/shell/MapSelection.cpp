@@ -19,6 +19,7 @@ void LevelMapSelection::Awake() {
             _boundItems.push_back(item);
         }
     _bindings.Bind(_finishButton, [this] { OnFinish(); });
+    _bindings.Bind(_backButton, [this] { OnBack(); });
 }
 
 void LevelMapSelection::OnDestroy() {
@@ -30,10 +31,20 @@ void LevelMapSelection::OnDestroy() {
     _bindings.Clear();
 }
 
-void LevelMapSelection::Show(int currentLevelSelection, MapCallback callBack) {
+void LevelMapSelection::Show(int currentLevelSelection, MapCallback callBack, std::function<void()> onBack) {
     OnSelected(currentLevelSelection);
     _callBack = std::move(callBack);
+    _backCallBack = std::move(onBack);
     node().SetActive(true);
+}
+
+void LevelMapSelection::OnBack() {
+    // Once a track is starting there is no way back.
+    if (_finishButton && !_finishButton->interactable)
+        return;
+    node().SetActive(false);
+    if (_backCallBack)
+        _backCallBack();
 }
 
 void LevelMapSelection::OnSelected(int mapId) {

@@ -35,14 +35,19 @@ class LevelMapSelection : public Host::Behaviour {
 public:
     std::vector<LevelMapItem*> _items;
     Host::Button* _finishButton = nullptr;
+    Host::Button* _backButton = nullptr; ///< closes the selection without starting a track
     MapCallback _callBack;
+    std::function<void()> _backCallBack;
     int _currentSelectedId = 0;
 
-    /// Pre-selects `currentLevelSelection`, keeps `callBack` for the finish and shows the selection.
-    void Show(int currentLevelSelection, MapCallback callBack);
+    /// Pre-selects `currentLevelSelection`, keeps `callBack` for the finish (and `onBack` for the
+    /// back button) and shows the selection.
+    void Show(int currentLevelSelection, MapCallback callBack, std::function<void()> onBack = {});
     void OnSelected(int mapId);
     /// Starts the chosen track (once: the finish button stops taking taps).
     void OnFinish();
+    /// Hides the selection and calls the back callback.
+    void OnBack();
 
 protected:
     void Awake() override;

@@ -9,6 +9,18 @@ namespace NorvikEngine::Shell {
 void SettingsWindow::Awake() {
     _bindings.Bind(disableDataCollectionButton, [this] { OnDisableDataCollectionButton(); });
     _bindings.Bind(okButton, [this] { OnOk(); });
+    _bindings.Bind(backButton, [this] { OnBack(); });
+    _bindings.Bind(fpsMeterButton, [this] { OnFpsMeterButton(); });
+}
+
+bool SettingsWindow::IsFpsMeterShown() {
+    return Host::Preferences::GetInt(kFpsMeterKey, 0) != 0;
+}
+
+void SettingsWindow::OnFpsMeterButton() {
+    showFpsMeter = !showFpsMeter;
+    if (fpsMeterButton)
+        fpsMeterButton->label = showFpsMeter ? "Frame rate: on" : "Frame rate: off";
 }
 
 void SettingsWindow::OnEnable() {
@@ -18,6 +30,8 @@ void SettingsWindow::OnEnable() {
     if (_steeringSensevity)
         _steeringSensevity->SetValueWithoutNotify(
             Host::Preferences::GetFloat(kSteeringKey, kDefaultSteering));
+    showFpsMeter = !IsFpsMeterShown();
+    OnFpsMeterButton(); // shows the stored state on the label
 }
 
 void SettingsWindow::RefreshDataCollectionButton() {
@@ -43,6 +57,7 @@ void SettingsWindow::OnOk() {
         Host::Preferences::SetFloat(kVolumeKey, _volume->value());
     if (_steeringSensevity)
         Host::Preferences::SetFloat(kSteeringKey, _steeringSensevity->value());
+    Host::Preferences::SetInt(kFpsMeterKey, showFpsMeter ? 1 : 0);
     node().SetActive(false);
 }
 

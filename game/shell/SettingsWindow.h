@@ -1,7 +1,8 @@
 // The settings window of the menu: master volume and steering sensitivity, stored only when the
 // player confirms with OK (they take effect when the audio manager and the car input next start),
 // and a data-collection button: while collection is on it offers to withdraw consent, while it is
-// off it asks for consent again (a declined consent is remembered and changed here).
+// off it asks for consent again (a declined consent is remembered and changed here). A toggle
+// shows the frame-rate meter in a corner of the track (stored with OK, like the sliders).
 #pragma once
 
 #include "shell/MainMenuBindings.h"
@@ -15,17 +16,24 @@ class SettingsWindow : public Host::Behaviour {
 public:
     static constexpr const char* kVolumeKey = "SOUND_VOLUME_VALUE";
     static constexpr const char* kSteeringKey = "STEERING_SENS_VALUE";
-    static constexpr float kDefaultVolume = 0.8f;   ///< [0, 1]
-    static constexpr float kDefaultSteering = 0.5f; ///< [0, 1]
+    static constexpr float kDefaultVolume = 0.8f;                 ///< [0, 1]
+    static constexpr float kDefaultSteering = 0.5f;               ///< [0, 1]
+    static constexpr const char* kFpsMeterKey = "SHOW_FPS_METER"; ///< int: 1 shows the meter
 
     Host::Slider* _volume = nullptr;
     Host::Slider* _steeringSensevity = nullptr;
     Host::Button* disableDataCollectionButton = nullptr;
     Host::Button* okButton = nullptr;
+    Host::Button* backButton = nullptr;     ///< closes the window without storing
+    Host::Button* fpsMeterButton = nullptr; ///< toggles the frame-rate meter (its label tells)
+    bool showFpsMeter = false;              ///< the toggle's state while the window is open
 
+    static bool IsFpsMeterShown();
+    void OnFpsMeterButton();
     void Show() { node().SetActive(true); }
     void OnDisableDataCollectionButton();
     void OnOk();
+    void OnBack() { node().SetActive(false); }
     static constexpr const char* kStopLabel = "Stop data collection";
     static constexpr const char* kAllowLabel = "Allow data collection";
 
