@@ -61,6 +61,13 @@ void SoftBodyComponent::OnInit(FObject*) {
             throw std::runtime_error(where + "skeleton axis node " + std::to_string(index) +
                                      " is out of range (" + std::to_string(rest.count) + " nodes)");
     meshNodes.assign(rest.positions, rest.positions + rest.count);
+    edges = ReadSkeletonEdges(bytes);
+    restLengths.clear();
+    for (const EdgeNodes& e : edges)
+        restLengths.push_back((ToVector3(meshNodes[static_cast<std::size_t>(e.first)]) -
+                               ToVector3(meshNodes[static_cast<std::size_t>(e.second)]))
+                                  .magnitude());
+    brokenEdges.clear();
 
     jobPositions.assign(meshNodes.size(), norvik_float3{0.0f, 0.0f, 0.0f});
     _nodePositions.assign(meshNodes.size(), Vector3{});
@@ -144,6 +151,12 @@ void SoftBodyComponent::OnBeforePhysicsTick() {
     for (std::size_t i = 0; i < jobPositions.size(); ++i)
         _nodePositions[i] = ToVector3(jobPositions[i]);
     currentVelocity = ToVector3(jobVelocity->Value());
+    if (jobBrokenCount) {
+        const std::int32_t count = std::clamp(jobBrokenCount->Value(), 0, kBrokenCapacity);
+        for (std::int32_t i = 0; i < count; ++i)
+            brokenEdges.emplace_back(netPackage2[static_cast<std::size_t>(i)].node1,
+                                     netPackage2[static_cast<std::size_t>(i)].node2);
+    }
 }
 
 void SoftBodyComponent::CheckPhysicsHits(const std::function<void(const SbRaycastHit&)>& callback) const {

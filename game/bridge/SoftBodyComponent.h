@@ -8,6 +8,7 @@
 #include "bridge/FComponent.h"
 #include "bridge/HostBinding.h"
 #include "bridge/NativeValue.h"
+#include "bridge/SkeletonEdges.h"
 
 #include "norvik_engine.h"
 
@@ -58,6 +59,13 @@ public:
     const std::vector<norvik_float3>& PublishedPositions() const { return jobPositions; }
     norvik_float3 PublishedVelocity() const { return jobVelocity ? jobVelocity->Value() : norvik_float3{}; }
 
+    /// The skeleton's edges as node pairs, and the rest length of each, metres.
+    const std::vector<EdgeNodes>& Edges() const { return edges; }
+    const std::vector<float>& RestLengths() const { return restLengths; }
+    /// Edges the engine reported broken since the start or the last ClearBrokenEdges (a reset).
+    const std::vector<EdgeNodes>& BrokenEdges() const { return brokenEdges; }
+    void ClearBrokenEdges() { brokenEdges.clear(); }
+
     /// Calls `callback` once per hit record of the engine's last publication, in record order.
     void CheckPhysicsHits(const std::function<void(const SbRaycastHit&)>& callback) const;
     static bool CheckNaN(Vector3 pos);
@@ -98,6 +106,9 @@ private:
     SB_Buffer* meshBuffer = nullptr;
     SB_Axis sBax{};
     Vector3 currentVelocity; ///< m/s
+    std::vector<EdgeNodes> edges;
+    std::vector<float> restLengths; ///< metres, per edge
+    std::vector<EdgeNodes> brokenEdges;
 };
 
 } // namespace NorvikEngine::Bridge

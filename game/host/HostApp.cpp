@@ -262,6 +262,9 @@ void HostApp::UpdateFrame(float unscaledDt) {
     OnlineServices::Poll();
     Time::BeginFrame(unscaledDt);
     Input::BeginFrame(unscaledDt);
+    // F3: the debug lines (the soft bodies' lattices), from a player's key or a script's.
+    if (Input::GetKeyDown(KeyCode::F3))
+        DebugDraw::SetEnabled(!DebugDraw::enabled());
     Lifecycle::RunStart();
     EventSystem::Process(Screen::width(), Screen::height());
     Lifecycle::RunUpdate();

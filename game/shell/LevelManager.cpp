@@ -70,6 +70,9 @@ void LevelManager::Restart() {
     }
     lastRestartTime = now;
     FpsCounter::ResetTimers();
+    // The reset body is whole again: the engine reports its edges afresh when they break.
+    if (softBody)
+        softBody->ClearBrokenEdges();
 }
 
 void LevelManager::LoadGarage() {

@@ -1,4 +1,5 @@
-// Registers the presentation's components (car audio, wheel effects and skid marks, gauges) with
+// Registers the presentation's components (car audio, wheel effects and skid marks, gauges, the
+// soft bodies' debug view) with
 // the host's component registry under their class names, so that scene and prefab files place
 // them with their authored settings. The settings keep the members' names.
 //
@@ -9,6 +10,7 @@
 #include "visuals/AudioManager.h"
 #include "visuals/CarAudioController.h"
 #include "visuals/CarShadow.h"
+#include "visuals/LatticeDebugView.h"
 #include "visuals/Skidmarks.h"
 #include "visuals/SkidmarksManager.h"
 #include "visuals/SpeedometerController.h"
@@ -22,6 +24,8 @@ extern "C" void NorvikVisualsRegisterPresentation() {
     using NorvikEngine::Host::ComponentRegistry;
     using NorvikEngine::Host::SettingsReader;
 
+    ComponentRegistry::Register<LatticeDebugView>("LatticeDebugView",
+                                                  [](LatticeDebugView&, const SettingsReader&) {});
     ComponentRegistry::Register<AudioManager>("AudioManager", [](AudioManager& m, const SettingsReader& r) {
         r.Read("audioSourcesCount", m.audioSourcesCount);
         r.ReadAsset("audioClip", m.audioClip);

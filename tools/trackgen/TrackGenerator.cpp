@@ -233,6 +233,8 @@ json CommonNodes(const std::string& key, json materials, float sx, float sy, flo
                          json::array({Comp("SkidmarksManager", {{"skidmarkTemplates", {"skidmarks"}}})})));
     // The frame-rate meter the level manager reads when it reports a reset.
     nodes.push_back(Node("FpsCounter", V3(0, 0, 0), json::array({Comp("FpsCounter")})));
+    // F3 draws the cars' lattices (stress, broken edges, contacts) through it.
+    nodes.push_back(Node("LatticeDebugView", V3(0, 0, 0), json::array({Comp("LatticeDebugView")})));
     nodes.push_back(Hud());
     return nodes;
 }

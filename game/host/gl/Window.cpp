@@ -70,9 +70,6 @@ bool Window::PollEvents(const std::function<void(const SDL_Event&)>& onEvent) {
              event.window.windowID == SDL_GetWindowID(window_))) {
             open = false;
         }
-        if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.sym == SDLK_F11) {
-            ToggleFullscreen();
-        }
         if (onEvent) {
             onEvent(event);
         }

@@ -95,13 +95,6 @@ bool WindowedApp::Frame(std::optional<float> dt) {
     const bool open = window_->PollEvents([&](const SDL_Event& e) {
         imgui_->ProcessEvent(e);
         input_->HandleEvent(e, window_->Width(), window_->Height());
-        if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
-            if (e.key.keysym.sym == SDLK_F12) {
-                screenshotKey_ = true;
-            } else if (e.key.keysym.sym == SDLK_F3) {
-                DebugDraw::SetEnabled(!DebugDraw::enabled());
-            }
-        }
     });
     if (!open) {
         Application::Quit(0);
@@ -117,6 +110,14 @@ bool WindowedApp::Frame(std::optional<float> dt) {
     float measured = std::min(std::chrono::duration<float>(now - last_).count(), 0.1f);
     last_ = now;
     HostApp::UpdateFrame(dt.value_or(measured));
+    // Read through the host's input rather than the window's events, so that a script presses
+    // them exactly as a player does.
+    if (Input::GetKeyDown(KeyCode::F12)) {
+        screenshotKey_ = true;
+    }
+    if (Input::GetKeyDown(KeyCode::F11)) {
+        window_->ToggleFullscreen();
+    }
     Draw();
     ++frames_;
 
@@ -139,6 +140,10 @@ bool WindowedApp::Frame(std::optional<float> dt) {
         ApplyFramePacing();
     }
     if (options_.frames >= 0 && frames_ >= options_.frames) {
+        return false;
+    }
+    // A run asked only for a screenshot ends once it is written.
+    if (options_.frames < 0 && options_.screenshotFrame >= 0 && frames_ >= options_.screenshotFrame) {
         return false;
     }
     return !Application::isQuitRequested();

@@ -1,8 +1,9 @@
 // The windowed game loop: opens the window, installs the GL compute and OpenAL back ends, runs
 // the host's frame (input from SDL, update, draw the scene and the UI, swap) at vsync or the
-// target frame rate, and takes screenshots (F12, or after N frames by option). F11 toggles
-// fullscreen, F3 the debug lines. Registered as the host's windowed runner; with no display it
-// says so and runs the headless loop instead.
+// target frame rate, and takes screenshots (F12, or after N frames by option; a run given only
+// the screenshot frame ends after it). F11 toggles fullscreen; both keys are read through the
+// host's input, so scripts press them too. Registered as the host's windowed runner; with no
+// display it says so and runs the headless loop instead.
 #pragma once
 
 #include "host/HostApp.h"
