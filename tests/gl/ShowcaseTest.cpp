@@ -209,6 +209,24 @@ TEST_F(ShowcaseTest, DrawsDebugLinesBehindTheToggleAndParticles) {
     DebugDraw::SetEnabled(false);
 }
 
+TEST(WindowedAppOptions, AScreenshotOnlyRunEndsRightAfterTheScreenshot) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "norvik_gl_shot_only";
+    std::filesystem::remove_all(dir);
+    RunOptions options;
+    options.dataFolder = dir.string();
+    options.assetsFolder = "assets";
+    options.width = 320;
+    options.height = 200;
+    options.screenshotPath = (dir / "shot.png").string();
+    options.screenshotFrame = 4; // and no frame count
+    WindowedApp app(options, true);
+    SceneManager::CreateEmptyScene("empty");
+    while (app.Frame(1.0f / 60.0f) && app.frames() < 100) {
+    }
+    EXPECT_EQ(app.frames(), 4);
+    EXPECT_TRUE(std::filesystem::exists(options.screenshotPath));
+}
+
 TEST(WindowedAppOptions, WritesTheScreenshotAfterTheGivenFrame) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "norvik_gl_option";
     std::filesystem::remove_all(dir);

@@ -4,6 +4,7 @@
 #include "shell/MainMenu.h"
 #include "shell/MapSelection.h"
 #include "shell/Privacy.h"
+#include "shell/SettingsWindow.h"
 #include "shell/StandardGameLoader.h"
 
 #include "bridge/FWorld.h"
@@ -135,6 +136,69 @@ TEST_F(MenuFlowTest, GarageToTrackAndBack) {
     EXPECT_EQ(SceneManager::FindObjectOfType<CarSelection>(true)->currentSelected, 1);
     EXPECT_FALSE(SceneManager::FindNode("DataCollectionPermission", true)->activeSelf());
     EXPECT_EQ(Lifecycle::errorCount(), 0); // no component callback threw on the way
+}
+
+// Each dialog the menu opens takes every tap: the buttons behind it and beside it (the garage's
+// Play, Settings and the showroom's arrows) cannot be hit while it is open, its own buttons can.
+TEST_F(MenuFlowTest, OpenDialogTakesAllPointerInput) {
+    SceneManager::LoadScene(0);
+    Frame();
+    const int w = Screen::width(), h = Screen::height();
+    auto centre = [&](const std::string& path) {
+        Rect r = At<Button>(path)->RectOf(w, h);
+        return Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    };
+    auto hits = [&](const std::string& path) {
+        UIElement* hit = EventSystem::Raycast(centre(path), w, h);
+        return hit != nullptr && hit == At<Button>(path);
+    };
+    const std::vector<std::string> behind = {"MenuCanvas/Play", "MenuCanvas/SettingsButton",
+                                             "MenuCanvas/Exit", "Garage/ShowroomCanvas/Next"};
+    const struct {
+        const char* open; ///< how the dialog is opened
+        const char* own;  ///< a button of the dialog
+    } dialogs[] = {
+        {"", "PrivacyCanvas/DataCollectionPermission/Agree"}, // opens by itself on the first start
+        {"MenuCanvas/SettingsButton", "MenuCanvas/Settings/Back"},
+        {"MenuCanvas/Play", "MenuCanvas/TrackSelection/Back"},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.own);
+        if (*d.open)
+            Click(d.open);
+        EXPECT_TRUE(hits(d.own));
+        for (const std::string& b : behind)
+            if (At<Button>(b)->node().activeInHierarchy()) {
+                EXPECT_FALSE(hits(b)) << b << " is reachable behind the dialog";
+            }
+        Click(d.own); // every dialog closes again: Agree, Back, Back
+        for (const char* b : {"MenuCanvas/Play", "MenuCanvas/SettingsButton"})
+            EXPECT_TRUE(hits(b)) << b << " stays blocked after the dialog closed";
+    }
+    // Back from the track list brings the showroom back; nothing started.
+    EXPECT_TRUE(SceneManager::FindObjectOfType<CarSelection>(true)->node().activeSelf());
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 0);
+    EXPECT_FALSE(Preferences::HasKey(MainMenu::kTrackKey));
+}
+
+// Settings: Back closes without storing; the frame-rate toggle is stored with OK.
+TEST_F(MenuFlowTest, SettingsBackStoresNothingAndOkStoresTheMeterToggle) {
+    SceneManager::LoadScene(0);
+    Frame();
+    Click("PrivacyCanvas/DataCollectionPermission/Decline");
+    Click("MenuCanvas/SettingsButton");
+    Click("MenuCanvas/Settings/FrameRate");
+    EXPECT_EQ(At<Button>("MenuCanvas/Settings/FrameRate")->label, "Frame rate: on");
+    Click("MenuCanvas/Settings/Back");
+    EXPECT_FALSE(SceneManager::FindNode("MenuCanvas", true)->Find("Settings")->activeSelf());
+    EXPECT_FALSE(Preferences::HasKey(SettingsWindow::kFpsMeterKey));
+    EXPECT_FALSE(SettingsWindow::IsFpsMeterShown());
+
+    Click("MenuCanvas/SettingsButton");
+    EXPECT_EQ(At<Button>("MenuCanvas/Settings/FrameRate")->label, "Frame rate: off");
+    Click("MenuCanvas/Settings/FrameRate");
+    Click("MenuCanvas/Settings/Ok");
+    EXPECT_TRUE(SettingsWindow::IsFpsMeterShown());
 }
 
 } // namespace

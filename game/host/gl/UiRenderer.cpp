@@ -138,9 +138,10 @@ void UiRenderer::DrawElement(const UIElement& element, int width, int height, fl
             lo, hi, ToImColor(Color(face.r * 0.25f, face.g * 0.3f, face.b * 0.4f, 0.85f * face.a)), rounding);
         draw->AddRect(lo, hi, ToImColor(face), rounding, 0, std::max(1.0f, 2.0f * scale));
         if (!button->label.empty()) {
-            const float pixels = std::clamp(r.height * 0.45f, 12.0f, 48.0f);
+            const LabelLayout fit = FitLabel(imgui_, button->label, r);
+            const float pixels = fit.pixels;
+            const ImVec2 size = fit.size;
             ImFont* font = imgui_.FontForSize(pixels);
-            const ImVec2 size = font->CalcTextSizeA(pixels, 1e6f, 0.0f, button->label.c_str());
             draw->AddText(font, pixels,
                           ImVec2(r.x + (r.width - size.x) * 0.5f, r.y + (r.height - size.y) * 0.5f),
                           ToImColor(face), button->label.c_str());
@@ -161,6 +162,23 @@ void UiRenderer::DrawElement(const UIElement& element, int width, int height, fl
                               ToImColor(slider->interactable ? Color::white() : slider->backgroundColor));
     }
     // DragArea is invisible: it only receives pointer events.
+}
+
+UiRenderer::LabelLayout UiRenderer::FitLabel(const ImGuiLayer& imgui, const std::string& label,
+                                             const Rect& button) {
+    constexpr float kMinPixels = 12.0f;
+    constexpr float kWidthShare = 0.8f;
+    LabelLayout out;
+    out.pixels = std::clamp(button.height * 0.45f, kMinPixels, 48.0f);
+    out.size = imgui.FontForSize(out.pixels)->CalcTextSizeA(out.pixels, 1e6f, 0.0f, label.c_str());
+    const float room = button.width * kWidthShare;
+    if (out.size.x > room && out.size.x > 0.0f) {
+        // Text width grows with the font size; the nearest loaded font may differ a little, so
+        // measure again at the new size.
+        out.pixels = std::max(kMinPixels, out.pixels * room / out.size.x);
+        out.size = imgui.FontForSize(out.pixels)->CalcTextSizeA(out.pixels, 1e6f, 0.0f, label.c_str());
+    }
+    return out;
 }
 
 } // namespace NorvikEngine::Host::Gl

@@ -8,6 +8,10 @@
 #include "host/gl/ImGuiLayer.h"
 #include "host/gl/SceneRenderer.h"
 
+#include <imgui.h>
+
+#include <string>
+
 namespace NorvikEngine::Host::Gl {
 
 class UiRenderer {
@@ -17,6 +21,14 @@ public:
     // Records the frame's widgets into ImGui's background draw list (between ImGuiLayer's
     // BeginFrame and EndFrame). Sizes are window pixels.
     void Draw(int screenWidth, int screenHeight);
+
+    struct LabelLayout {
+        float pixels = 0.0f; ///< font size, window pixels
+        ImVec2 size;         ///< drawn text size, window pixels
+    };
+    // A button's label: sized by the button's height, shrunk until it fills at most 80 % of the
+    // button's width, so labels fit whatever the screen's shape (never below 12 pixels).
+    static LabelLayout FitLabel(const ImGuiLayer& imgui, const std::string& label, const Rect& button);
 
 private:
     void DrawNode(const Node& node, int width, int height, float scale);

@@ -44,6 +44,7 @@ public:
 
     Window& window() { return *window_; }
     SceneRenderer& sceneRenderer() { return *scene_; }
+    ImGuiLayer& imgui() { return *imgui_; }
 
     // The whole run: load the scene, loop, shut down. Returns the exit status.
     static int Run(const RunOptions& options);
