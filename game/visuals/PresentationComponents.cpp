@@ -1,7 +1,7 @@
 // Registers the presentation's components (car audio, wheel effects and skid marks, gauges, the
-// soft bodies' debug view) with
-// the host's component registry under their class names, so that scene and prefab files place
-// them with their authored settings. The settings keep the members' names.
+// soft bodies' debug view) with the host's component registry under their class names, so that
+// scene and prefab files place them with their authored settings. The settings keep the members'
+// names.
 //
 // The static library's linker would drop this object from a program that names none of its
 // symbols, so the registration is a named function that the shell's object library calls (and
