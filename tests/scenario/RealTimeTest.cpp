@@ -29,7 +29,7 @@ protected:
 TEST_F(RealTimeTest, ThrottleTimeGivesTheSameSpeedAtThirtyAndTwentyFps) {
     const struct {
         float timeScale, seconds;
-    } modes[] = {{1.0f, 4.0f}, {0.1f, 10.0f}}; // slow motion: 10 s of real time are 1 s of driving
+    } modes[] = {{1.0f, 4.0f}, {0.1f, 25.0f}}; // slow motion: 25 s of real time are 2.5 s of driving
     for (const auto& m : modes) {
         SCOPED_TRACE(m.timeScale);
         const float reference = SpeedAfter(60.0f, m.seconds, m.timeScale);
@@ -38,8 +38,9 @@ TEST_F(RealTimeTest, ThrottleTimeGivesTheSameSpeedAtThirtyAndTwentyFps) {
             SCOPED_TRACE(fps);
             const float speed = SpeedAfter(fps, m.seconds, m.timeScale);
             EXPECT_NEAR(speed, reference, 0.05f * reference);
-            if (m.timeScale == 1.0f && fps == 30.0f)
-                Report("speed_after_4s_throttle_at_30fps_vs_60fps", speed / reference, "ratio");
+            const std::string what = "speed_ratio_" + std::to_string(static_cast<int>(fps)) + "fps_vs_60fps" +
+                                     (m.timeScale < 1.0f ? "_slow_motion" : "");
+            Report(what.c_str(), speed / reference, "");
         }
     }
 }
