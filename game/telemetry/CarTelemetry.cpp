@@ -24,9 +24,10 @@ void WriteCars(CarTelemetryState& state) {
     const auto& columns = CarColumns();
     Host::Telemetry::Declare(columns);
     Bridge::FWorld* world = Bridge::FWorld::IsStarted() ? Bridge::FWorld::instance() : nullptr;
-    if (world != state.world) {
+    if (world != state.world) { // a new level: new cars
         state.probes.clear();
         state.world = world;
+        state.lastTimeScale = Bridge::FWorld::currentTimeScale;
     }
     if (!world)
         return;
