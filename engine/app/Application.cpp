@@ -123,8 +123,12 @@ void Application::PrepareStepFunctions() {
         return;
     }
     ReleaseStepFunctions();
+    // An object without step work (the terrain, a mesh body alone) would only cost each pass
+    // a claim and a call.
     for (const auto& object : objects) {
-        stepObjects.push_back(object.get());
+        if (object->HasStepWork()) {
+            stepObjects.push_back(object.get());
+        }
     }
     stepFunctionsValid = true;
 }
@@ -143,13 +147,14 @@ void Application::RunPhysicsJob() {
         DoPhysicsUpdate();
         DoHalfPhysicsUpdate();
     }
+    threadPool->ReleasePollers();
     Sync();
 }
 
-// Each pass is one pool batch with one index per object, in table order: the job's thread and
-// the polling workers claim objects from a shared counter and the call returns when all have
-// finished, which is the barrier between the two phases. No task object or function is made
-// per object and step.
+// Each pass is one pool batch with one index per object with step work, in table order: the
+// job's thread and the polling workers claim blocks of objects from a shared counter and the call returns
+// when all have finished, which is the barrier between the two phases. No task object or function is made per
+// object and step.
 void Application::DoPhysicsUpdate() {
     PrepareStepFunctions();
     threadPool->ParallelFor(

@@ -29,6 +29,10 @@ public:
     // through a base pointer correct as well.
     virtual ~Component() = default;
 
+    /// False for a component whose PhysicsUpdate and LatePhysicsUpdate do nothing: an object made
+    /// only of such components stays out of the step's passes.
+    virtual bool HasStepWork() const { return true; }
+
     /// The owner's id, or -1 when the owner no longer exists.
     int GetObjectId() const;
     /// Sets owner; Object::AddComponent does the same.

@@ -28,6 +28,11 @@ void Object::Start() {
     }
 }
 
+bool Object::HasStepWork() const {
+    return std::any_of(components.begin(), components.end(),
+                       [](const std::shared_ptr<Component>& component) { return component->HasStepWork(); });
+}
+
 void Object::PhysicsUpdate() {
     for (auto& component : components) {
         component->PhysicsUpdate();

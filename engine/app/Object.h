@@ -18,6 +18,8 @@ public:
     void BridgeRead();
     void BridgeWrite();
     void Sync();
+    /// True when any component has step work (see Component::HasStepWork).
+    bool HasStepWork() const;
     /// Reset() on every component, then one PhysicsUpdate() on every component.
     void ResetObject();
     /// Destroy() on every component, then releases them and sets destroyed.

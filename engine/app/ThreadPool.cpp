@@ -123,26 +123,36 @@ bool ThreadPool::BatchHasWork() const {
 }
 
 bool ThreadPool::RunBatchIndex() {
-    uint64_t state = batchState.load(std::memory_order_acquire);
-    for (;;) {
-        const auto count = static_cast<uint32_t>(state >> 32);
-        const auto next = static_cast<uint32_t>(state);
-        if (next >= count) {
-            return false;
-        }
-        if (batchState.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel,
-                                             std::memory_order_acquire)) {
-            void (*fn)(void*, int) = batchFn;
-            void* context = batchContext;
-            NorvikEngine::CallGuarded([&] { fn(context, static_cast<int>(next)); });
-            batchPending.fetch_sub(1, std::memory_order_acq_rel);
-            return true;
-        }
+    // A look before the claim: a polling worker reads the shared word until there is work and
+    // writes it only to take a block, so spinning does not bounce its cache line.
+    const uint64_t seen = batchState.load(std::memory_order_acquire);
+    if (static_cast<uint32_t>(seen) >= static_cast<uint32_t>(seen >> 32)) {
+        return false;
     }
+    // One claim per block. Taking past the end only raises the low half, which the next batch
+    // overwrites; a claim that lands on the next batch takes one of its blocks, whose function
+    // was written before that batch was published.
+    const uint64_t state = batchState.fetch_add(1, std::memory_order_acq_rel);
+    const auto blocks = static_cast<uint32_t>(state >> 32);
+    const auto block = static_cast<uint32_t>(state);
+    if (block >= blocks) {
+        return false;
+    }
+    void (*fn)(void*, int) = batchFn;
+    void* context = batchContext;
+    const int count = batchCount;
+    const int first = static_cast<int>(static_cast<int64_t>(count) * block / blocks);
+    const int last = static_cast<int>(static_cast<int64_t>(count) * (block + 1) / blocks);
+    for (int i = first; i < last; ++i) {
+        NorvikEngine::CallGuarded([&] { fn(context, i); });
+    }
+    batchPending.fetch_sub(1, std::memory_order_acq_rel);
+    return true;
 }
 
 bool ThreadPool::PollForWork(std::shared_ptr<Task>& item) {
     auto since = std::chrono::steady_clock::now();
+    const unsigned epoch = pollEpoch.load(std::memory_order_acquire);
     for (unsigned polls = 1;; ++polls) {
         if (RunBatchIndex()) {
             since = std::chrono::steady_clock::now();
@@ -152,6 +162,10 @@ bool ThreadPool::PollForWork(std::shared_ptr<Task>& item) {
             return true;
         }
         CpuRelax();
+        // The job that kept the workers polling has ended: no batch follows before the next one.
+        if (pollEpoch.load(std::memory_order_relaxed) != epoch) {
+            return false;
+        }
         if ((polls & 63u) == 0) {
             const auto idle = std::chrono::steady_clock::now() - since;
             if (idle > kPollBeforeBlocking) {
@@ -254,14 +268,19 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
         }
         return;
     }
+    // Contiguous blocks of indices, two for each thread that can take part (the calling thread
+    // and every worker), so that a thread held up by the machine leaves only a small share to the
+    // others; fewer indices than threads means fewer blocks, and so fewer threads.
+    const int blocks = std::min(count, 2 * (WorkerCount() + 1));
     batchFn = fn;
     batchContext = context;
-    batchPending.store(count, std::memory_order_relaxed);
-    batchState.store(PackBatch(static_cast<uint32_t>(count), 0), std::memory_order_seq_cst);
+    batchCount = count;
+    batchPending.store(blocks, std::memory_order_relaxed);
+    batchState.store(PackBatch(static_cast<uint32_t>(blocks), 0), std::memory_order_seq_cst);
     // Polling workers find the batch by themselves; wake only as many blocked ones as there are
-    // indices beyond the one this thread takes and those the polling workers will take. Waking
+    // blocks beyond the one this thread takes and those the polling workers will take. Waking
     // more would keep idle workers spinning through every step of a job with few objects.
-    const int wanted = count - 1 - polling.load(std::memory_order_seq_cst);
+    const int wanted = blocks - 1 - polling.load(std::memory_order_seq_cst);
     const int wake = std::min(sleepers.load(std::memory_order_seq_cst), wanted);
     if (wake > 0) {
         queue.enqueue_bulk(wakeTokens.begin(), static_cast<size_t>(wake));
@@ -278,6 +297,10 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
         }
     }
     batchBusy.store(false, std::memory_order_release);
+}
+
+void ThreadPool::ReleasePollers() {
+    pollEpoch.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace Utils

@@ -2,9 +2,10 @@
 // task, and the job spreads every step over the workers with one work item per object.
 //
 // Two ways to hand out work: RunTask/Parallelize queue Tasks (a heap object each), and ParallelFor
-// runs a batch of indices that the calling thread and the workers claim from one atomic counter,
-// allocating nothing. A physics frame has 66 barriers, so the step uses ParallelFor, and workers
-// poll for the next batch for a short while after each piece of work before they block again.
+// runs a batch of indices, cut into a few contiguous blocks per thread, that the calling thread
+// and the workers claim from one atomic counter, allocating nothing. A physics frame has 66 barriers,
+// so the step uses ParallelFor, and workers poll for the next batch for a short while after each piece of
+// work before they block again.
 //
 // Depends on moodycamel's BlockingConcurrentQueue: a lock-free multi-producer, multi-consumer
 // queue whose blocking take parks idle workers on a semaphore, so they use no processor time.
@@ -82,11 +83,16 @@ public:
     /// started yet, so a task that parallelizes cannot deadlock the pool, even with one worker.
     void Parallelize(const std::vector<std::function<void()>>& fns);
     /// Calls fn(context, i) once for every i in [0, count) and returns when all calls have
-    /// returned. The calling thread takes part; workers that are polling join at once, and at most
-    /// count - 1 blocked workers are woken. Allocates nothing. An exception fn throws is kept as
-    /// the engine's last error. A call made while another ParallelFor runs (nested, or from a
-    /// second thread) runs its indices on the calling thread alone, in order.
+    /// returned. The indices are cut into min(count, 2 (workers + 1)) contiguous blocks, one
+    /// claim each; the calling thread takes part, workers that are polling join at once, and blocked
+    /// workers are woken only for blocks the others leave. Allocates nothing. An exception fn throws is kept
+    /// as the engine's last error. A call made while another ParallelFor runs (nested, or from a second
+    /// thread) runs its indices on the calling thread alone, in order.
     void ParallelFor(int count, void (*fn)(void* context, int index), void* context);
+
+    /// Tells workers polling for the next batch that none follows soon (the end of a job): they
+    /// block at once instead of at the end of their polling time.
+    void ReleasePollers();
 
     int WorkerCount() const { return static_cast<int>(workers.size()); }
 
@@ -99,19 +105,23 @@ private:
     void WorkerLoop();
     /// Polls for a batch index or a queued item for a short while; true with an item taken.
     bool PollForWork(std::shared_ptr<Task>& item);
-    /// Claims and runs one index of the current batch; false when none is left.
+    /// Claims and runs one block of the current batch; false when none is left.
     bool RunBatchIndex();
     bool BatchHasWork() const;
 
-    // The current batch. batchState packs the count (high 32 bits) and the next unclaimed index
-    // (low 32 bits), so a claim is one compare-and-swap that can never pass the count. batchFn
-    // and batchContext are written before batchState is published and rewritten only once
-    // batchPending has dropped to 0, so a thread that claimed an index reads them safely.
+    // The current batch, cut into contiguous blocks of indices. batchState packs the number of
+    // blocks (high 32 bits) and the next unclaimed block (low 32 bits), so a claim is one
+    // fetch-and-add. batchFn, batchContext and batchCount are written before batchState is
+    // published and rewritten only once batchPending (blocks not yet finished) has dropped to 0,
+    // so a thread that claimed a block reads them safely.
     std::atomic<uint64_t> batchState{0};
     std::atomic<int> batchPending{0};
     std::atomic<bool> batchBusy{false};
     void (*batchFn)(void*, int) = nullptr;
     void* batchContext = nullptr;
+    int batchCount = 0;
+    /// Raised by ReleasePollers; a polling worker that sees it change blocks.
+    std::atomic<unsigned> pollEpoch{0};
     /// Workers blocked (or about to block) in the queue's take.
     std::atomic<int> sleepers{0};
     /// Workers polling for work (they find a new batch without being woken).

@@ -19,6 +19,8 @@ public:
     /// Copies the record's buffers (they are only read during the call). Throws on a negative size
     /// or a missing buffer that the counts say is needed.
     static std::shared_ptr<TerrainComponent> FromRecord(const d_terrain_comp_data& record);
+    /// Only queried by the collision world.
+    bool HasStepWork() const override { return false; }
 
     /// 0 < u < 1 and 0 < v < 1, both strict: the border counts as outside.
     bool Contains(float x, float z) const;

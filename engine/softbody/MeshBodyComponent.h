@@ -33,6 +33,7 @@ class MeshBodyComponent : public Component {
 public:
     void Start() override;
     void BridgeWrite() override;
+    bool HasStepWork() const override { return false; }
 
     /// Rewrites the game side's vertex and normal arrays and the anchor from the soft body's
     /// published node positions.

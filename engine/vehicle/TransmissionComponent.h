@@ -14,6 +14,7 @@ namespace NorvikEngine {
 class TransmissionComponent : public Component {
 public:
     explicit TransmissionComponent(const d_transmission_data& record);
+    bool HasStepWork() const override { return false; }
 
     /// The record's ratio count minus 2 (reverse and neutral are not forward gears).
     int32_t forwardGears = 0;
