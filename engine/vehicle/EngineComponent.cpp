@@ -556,14 +556,21 @@ void EngineComponent::UpdateEngineSim(float dt) {
 void EngineComponent::UpdateHistories(float mixture) {
     mixtureHistory.PushFront(mixture);
     brakeHistory.PushFront(brakePedal);
-    float means[4];
-    mixtureHistory.MeansOfNewestAndAll(50, means[0], means[1]);
-    brakeHistory.MeansOfNewestAndAll(50, means[2], means[3]);
+    // The means of the newest 50 and of all entries of both histories, against 0.8 and 0.5. The
+    // running sums settle these comparisons almost always; near a threshold the float means are
+    // summed as before, so the outcome is the same bit for bit.
     bool high = false;
     bool low = mixture < 0.5f && brakePedal < 0.5f;
-    for (float mean : means) {
-        high = high || mean > 0.8f;
-        low = low && mean < 0.5f;
+    if (!mixtureHistory.TestMeans(0.8f, 0.5f, high, low) || !brakeHistory.TestMeans(0.8f, 0.5f, high, low)) {
+        float means[4];
+        mixtureHistory.MeansOfNewestAndAll(50, means[0], means[1]);
+        brakeHistory.MeansOfNewestAndAll(50, means[2], means[3]);
+        high = false;
+        low = mixture < 0.5f && brakePedal < 0.5f;
+        for (float mean : means) {
+            high = high || mean > 0.8f;
+            low = low && mean < 0.5f;
+        }
     }
     if (high) {
         aggressiveness = std::fmin(aggressiveness + 0.01f, 1.0f);
