@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
@@ -12,6 +12,7 @@
 #include "app/Application.h"
 #include "app/Constants.h"
 #include "collision/CollisionManager.h"
+#include "softbody/EdgeLanes.h"
 
 namespace NorvikEngine {
 namespace {
@@ -113,107 +114,101 @@ void SoftBodyComponent::PhysicsUpdate() {
     }
     // Edges in index order: the order of the force sums on each node, and breaking, depend on it.
     edge_cl* edge = edges.data();
-    int i = 0;
-#if defined(__SSE2__)
-    i = ApplyEdgeBlocks(edge, edgeCount);
-#endif
-    for (; i < edgeCount; ++i) {
-        if (!ApplyElasticEdge(edge[i])) {
-            CalculateEdge(edge[i], i);
-        }
+    for (int i = ApplyEdgeBlocks(edge, edgeCount); i < edgeCount; ++i) {
+        ApplyEdge(edge[i], i);
     }
     CalcShocks();
 }
 
-#if defined(__SSE2__)
-// Edges four at a time. An edge's force depends only on its own parameters and on node positions
-// and velocities, which no edge changes, so the four forces can be computed together and then
-// applied one edge after the other in index order, exactly as the scalar loop does. Each lane
-// performs the scalar path's operations in the same order (IEEE single precision, correctly
-// rounded square root and division, no fused multiply-add), so the bits are the same. Only plain
-// edges that stay elastic are applied from the block; every other edge, and an edge that a
-// destroy group broke earlier in the block, takes the scalar path.
-static_assert(offsetof(node_cl, local_position) + 4 * sizeof(float) <= sizeof(node_cl) &&
-                  offsetof(node_cl, velocity) + 4 * sizeof(float) <= sizeof(node_cl),
-              "the four-float loads of position and velocity must stay inside the node");
+#if defined(__x86_64__)
+namespace EdgeLanes {
+namespace {
+
+struct Sse2 {
+    using F = __m128;
+    static constexpr int kWidth = 4;
+
+    static void Rows(const float* const* rows, F& a, F& b, F& c, F& d) {
+        a = _mm_loadu_ps(rows[0]);
+        b = _mm_loadu_ps(rows[1]);
+        c = _mm_loadu_ps(rows[2]);
+        d = _mm_loadu_ps(rows[3]);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+    }
+    static void Columns(F x, F y, F z, F w, float (*out)[4]) {
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        _mm_store_ps(out[0], x);
+        _mm_store_ps(out[1], y);
+        _mm_store_ps(out[2], z);
+        _mm_store_ps(out[3], w);
+    }
+    static F Add(F a, F b) { return _mm_add_ps(a, b); }
+    static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
+    static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
+    static F Div(F a, F b) { return _mm_div_ps(a, b); }
+    static F Sqrt(F a) { return _mm_sqrt_ps(a); }
+    static F Splat(float v) { return _mm_set1_ps(v); }
+    static F Neg(F a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
+    static F Abs(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+    static int LessEqualMask(F a, F b) { return _mm_movemask_ps(_mm_cmple_ps(a, b)); }
+    static void Store(float* p, F a) { _mm_store_ps(p, a); }
+    static void AddRow(float* p, const float* row) {
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), _mm_load_ps(row)));
+    }
+    static void SubRow(float* p, const float* row) {
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        _mm_storeu_ps(p, _mm_sub_ps(_mm_loadu_ps(p), _mm_and_ps(_mm_load_ps(row), xyz)));
+    }
+};
+
+int WidestLanes() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? 8 : 4;
+}
+
+} // namespace
+} // namespace EdgeLanes
+
+namespace {
+const int kWidestLanes = EdgeLanes::WidestLanes();
+} // namespace
+#else
+namespace {
+const int kWidestLanes = 1;
+} // namespace
+#endif
+
+namespace {
+// Read by every step, written only by tests between steps.
+int edgeLanes = kWidestLanes;
+} // namespace
+
+void SoftBodyComponent::LimitEdgeLanes(int lanes) {
+    edgeLanes = std::min(lanes, kWidestLanes);
+}
+
+int SoftBodyComponent::MaxEdgeLanes() {
+    return edgeLanes;
+}
+
+void SoftBodyComponent::ApplyEdge(edge_cl& edge, int index) {
+    if (!ApplyElasticEdge(edge)) {
+        CalculateEdge(edge, index);
+    }
+}
 
 int SoftBodyComponent::ApplyEdgeBlocks(edge_cl* edge, int count) {
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        edge_cl* e = edge + i;
-        // Position and velocity are each three consecutive floats followed by another field of
-        // the node, so a four-float load stays inside the node.
-        __m128 pa0 = _mm_loadu_ps(&e[0].node1->local_position.x);
-        __m128 pa1 = _mm_loadu_ps(&e[1].node1->local_position.x);
-        __m128 pa2 = _mm_loadu_ps(&e[2].node1->local_position.x);
-        __m128 pa3 = _mm_loadu_ps(&e[3].node1->local_position.x);
-        __m128 pb0 = _mm_loadu_ps(&e[0].node2->local_position.x);
-        __m128 pb1 = _mm_loadu_ps(&e[1].node2->local_position.x);
-        __m128 pb2 = _mm_loadu_ps(&e[2].node2->local_position.x);
-        __m128 pb3 = _mm_loadu_ps(&e[3].node2->local_position.x);
-        __m128 va0 = _mm_loadu_ps(&e[0].node1->velocity.x);
-        __m128 va1 = _mm_loadu_ps(&e[1].node1->velocity.x);
-        __m128 va2 = _mm_loadu_ps(&e[2].node1->velocity.x);
-        __m128 va3 = _mm_loadu_ps(&e[3].node1->velocity.x);
-        __m128 vb0 = _mm_loadu_ps(&e[0].node2->velocity.x);
-        __m128 vb1 = _mm_loadu_ps(&e[1].node2->velocity.x);
-        __m128 vb2 = _mm_loadu_ps(&e[2].node2->velocity.x);
-        __m128 vb3 = _mm_loadu_ps(&e[3].node2->velocity.x);
-        _MM_TRANSPOSE4_PS(pa0, pa1, pa2, pa3); // pa0 = x of the four edges, pa1 = y, pa2 = z
-        _MM_TRANSPOSE4_PS(pb0, pb1, pb2, pb3);
-        _MM_TRANSPOSE4_PS(va0, va1, va2, va3);
-        _MM_TRANSPOSE4_PS(vb0, vb1, vb2, vb3);
-
-        const __m128 dx = _mm_sub_ps(pa0, pb0);
-        const __m128 dy = _mm_sub_ps(pa1, pb1);
-        const __m128 dz = _mm_sub_ps(pa2, pb2);
-        const __m128 length =
-            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-        const __m128 u = _mm_div_ps(_mm_set1_ps(1.0f), length);
-        const __m128 dot =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(va0, vb0), dx), _mm_mul_ps(_mm_sub_ps(va1, vb1), dy)),
-                       _mm_mul_ps(_mm_sub_ps(va2, vb2), dz));
-        const __m128 v = _mm_mul_ps(dot, u);
-        const __m128 x = _mm_sub_ps(
-            length, _mm_setr_ps(e[0].rest_length, e[1].rest_length, e[2].rest_length, e[3].rest_length));
-        const __m128 negK = _mm_setr_ps(-e[0].spring, -e[1].spring, -e[2].spring, -e[3].spring);
-        const __m128 c = _mm_setr_ps(e[0].damping, e[1].damping, e[2].damping, e[3].damping);
-        const __m128 force = _mm_sub_ps(_mm_mul_ps(negK, x), _mm_mul_ps(c, v));
-        const __m128 limit =
-            _mm_setr_ps(e[0].elastic_limit, e[1].elastic_limit, e[2].elastic_limit, e[3].elastic_limit);
-        const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), force);
-        const int elastic = _mm_movemask_ps(_mm_cmple_ps(magnitude, limit));
-        const __m128 fu = _mm_mul_ps(force, u);
-        alignas(16) float px[4], py[4], pz[4], f[4];
-        _mm_store_ps(px, _mm_mul_ps(dx, fu));
-        _mm_store_ps(py, _mm_mul_ps(dy, fu));
-        _mm_store_ps(pz, _mm_mul_ps(dz, fu));
-        _mm_store_ps(f, force);
-
-        for (int l = 0; l < 4; ++l) {
-            edge_cl& current = e[l];
-            const bool plain = current.type != EDGE_BOUNDED && current.type != EDGE_SUPPORT;
-            if (plain && (elastic & (1 << l)) != 0) {
-                if (current.broken) {
-                    continue;
-                }
-                current.stress = f[l];
-                node_cl& a = *current.node1;
-                node_cl& b = *current.node2;
-                a.force.x += px[l];
-                a.force.y += py[l];
-                a.force.z += pz[l];
-                b.force.x -= px[l];
-                b.force.y -= py[l];
-                b.force.z -= pz[l];
-            } else if (!ApplyElasticEdge(current)) {
-                CalculateEdge(current, i + l);
-            }
-        }
+#if defined(__x86_64__)
+    if (edgeLanes >= 8) {
+        i = EdgeLanes::RunAvx2(*this, edge, count);
     }
+    if (edgeLanes >= 4) {
+        i += EdgeLanes::Run<EdgeLanes::Sse2>(*this, edge + i, count - i);
+    }
+#endif
     return i;
 }
-#endif
 
 void SoftBodyComponent::CalculateNode(node_cl& node) {
     CalculateNode(node, App::GetCollisionManager());

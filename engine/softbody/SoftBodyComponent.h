@@ -24,6 +24,13 @@
 namespace NorvikEngine {
 
 class CollisionManager;
+class SoftBodyComponent;
+
+namespace EdgeLanes {
+/// The edge kernel with eight AVX2 lanes over edges [0, count); returns the number it handled (a
+/// multiple of eight). Only for a processor with AVX2.
+int RunAvx2(SoftBodyComponent& body, edge_cl* edge, int count);
+} // namespace EdgeLanes
 
 class SoftBodyComponent : public Component {
 public:
@@ -41,11 +48,15 @@ public:
     void CalculateNode(node_cl& node, CollisionManager* world);
     /// Force, plastic set and breaking of one edge; index is its place in edges.
     void CalculateEdge(edge_cl& edge, int index);
-#if defined(__SSE2__)
-    /// CalculateEdge over edges [0, count) four at a time, bit for bit as one by one; returns
-    /// the number handled (a multiple of four).
+    /// The elastic fast path, else CalculateEdge: what the step does with one edge.
+    void ApplyEdge(edge_cl& edge, int index);
+    /// ApplyEdge over edges [0, count) in blocks of vector lanes (8 with AVX2, then 4 with SSE2),
+    /// bit for bit as one by one; returns the number handled, the rest is left to the caller.
     int ApplyEdgeBlocks(edge_cl* edge, int count);
-#endif
+    /// Widest kernel the step may use, in lanes: 8, 4 or 1 (scalar). The widest the processor
+    /// runs is the default; tests lower it to compare the kernels' bits.
+    static void LimitEdgeLanes(int lanes);
+    static int MaxEdgeLanes();
     /// Shock actuation, the last part of every step.
     void CalcShocks();
     /// Once-per-frame shock control from the body's tilt (end of BridgeWrite).
@@ -59,36 +70,16 @@ public:
     void SetPosition(float3 position, Quaternion rotation);
     void UpdateOrigin() {}
 
-    node_cl* GetNodes() {
-        return nodes.data();
-    }
-    const node_cl* GetNodes() const {
-        return nodes.data();
-    }
-    int GetNodeCount() const {
-        return nodeCount;
-    }
-    edge_cl* GetEdges() {
-        return edges.data();
-    }
-    const edge_cl* GetEdges() const {
-        return edges.data();
-    }
-    int GetEdgeCount() const {
-        return edgeCount;
-    }
-    const std::vector<shock_cl>& GetShocks() const {
-        return shocks;
-    }
-    const std::vector<std::vector<int32_t>>& GetNodeNeighbours() const {
-        return nodeNeighbours;
-    }
-    const std::vector<std::vector<int32_t>>& GetNodeEdges() const {
-        return nodeEdges;
-    }
-    const SB_Axis& GetAxis() const {
-        return axis;
-    }
+    node_cl* GetNodes() { return nodes.data(); }
+    const node_cl* GetNodes() const { return nodes.data(); }
+    int GetNodeCount() const { return nodeCount; }
+    edge_cl* GetEdges() { return edges.data(); }
+    const edge_cl* GetEdges() const { return edges.data(); }
+    int GetEdgeCount() const { return edgeCount; }
+    const std::vector<shock_cl>& GetShocks() const { return shocks; }
+    const std::vector<std::vector<int32_t>>& GetNodeNeighbours() const { return nodeNeighbours; }
+    const std::vector<std::vector<int32_t>>& GetNodeEdges() const { return nodeEdges; }
+    const SB_Axis& GetAxis() const { return axis; }
 
     int32_t nodeCount = 0;
     int32_t edgeCount = 0;

@@ -127,6 +127,7 @@ private:
     // Entries as integers of 2^-40; up to 2^4 in magnitude, so the sums of Capacity of them stay
     // far inside 64 bits. Truncation is off by less than one unit per entry.
     static constexpr int kFractionBits = 40;
+    static constexpr double kScale = static_cast<double>(int64_t{1} << kFractionBits);
     static constexpr float kLargest = 16.0f;
     struct Fixed {
         int64_t value = 0;
@@ -142,7 +143,7 @@ private:
         if (!(v >= -kLargest && v <= kLargest)) {
             return Fixed{0, 0, 1};
         }
-        const auto q = static_cast<int64_t>(std::ldexp(static_cast<double>(v), kFractionBits));
+        const auto q = static_cast<int64_t>(static_cast<double>(v) * kScale);
         return Fixed{q, q < 0 ? -q : q, 0};
     }
     void Remember(float v) {
@@ -176,8 +177,8 @@ private:
         if (s.wide != 0) {
             return false;
         }
-        const double unit = std::ldexp(1.0, -kFractionBits);
-        const double u = std::ldexp(1.0, -24);
+        const double unit = 1.0 / kScale;
+        const double u = 1.0 / static_cast<double>(1 << 24);
         const double count = static_cast<double>(n);
         const double mean = static_cast<double>(s.sum) * unit / count;
         const double absMean = static_cast<double>(s.absSum) * unit / count + unit;

@@ -1,0 +1,93 @@
+// The edge kernel with eight AVX2 lanes. Only this file is compiled for AVX2, and only code after
+// the target switch below: every header it uses is included before it, so no inline function of
+// another header is ever built here with instructions an older processor lacks. The step calls
+// RunAvx2 only when the processor reports AVX2.
+#include <cstddef>
+
+#include "softbody/SoftBodyComponent.h"
+#include "softbody/SoftBodyTypes.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "softbody/EdgeLanes.h"
+
+namespace NorvikEngine::EdgeLanes {
+namespace {
+
+struct Avx2 {
+    using F = __m256;
+    static constexpr int kWidth = 8;
+
+    // Rows l and l + 4 share a 256-bit register, so a four-by-four transpose in each half gives
+    // lanes in edge order.
+    static void Transpose(F& a, F& b, F& c, F& d) {
+        const F t0 = _mm256_unpacklo_ps(a, b);
+        const F t1 = _mm256_unpackhi_ps(a, b);
+        const F t2 = _mm256_unpacklo_ps(c, d);
+        const F t3 = _mm256_unpackhi_ps(c, d);
+        a = _mm256_shuffle_ps(t0, t2, 0x44);
+        b = _mm256_shuffle_ps(t0, t2, 0xEE);
+        c = _mm256_shuffle_ps(t1, t3, 0x44);
+        d = _mm256_shuffle_ps(t1, t3, 0xEE);
+    }
+    static F Pair(const float* low, const float* high) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+    }
+    static void Rows(const float* const* rows, F& a, F& b, F& c, F& d) {
+        a = Pair(rows[0], rows[4]);
+        b = Pair(rows[1], rows[5]);
+        c = Pair(rows[2], rows[6]);
+        d = Pair(rows[3], rows[7]);
+        Transpose(a, b, c, d);
+    }
+    static void Columns(F x, F y, F z, F w, float (*out)[4]) {
+        Transpose(x, y, z, w);
+        const F t[4] = {x, y, z, w};
+        for (int l = 0; l < 4; ++l) {
+            _mm_store_ps(out[l], _mm256_castps256_ps128(t[l]));
+            _mm_store_ps(out[l + 4], _mm256_extractf128_ps(t[l], 1));
+        }
+    }
+    static F Add(F a, F b) { return _mm256_add_ps(a, b); }
+    static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
+    static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
+    static F Div(F a, F b) { return _mm256_div_ps(a, b); }
+    static F Sqrt(F a) { return _mm256_sqrt_ps(a); }
+    static F Splat(float v) { return _mm256_set1_ps(v); }
+    static F Neg(F a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
+    static F Abs(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+    // Ordered and signalling, as SSE's cmpleps.
+    static int LessEqualMask(F a, F b) { return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_LE_OS)); }
+    static void Store(float* p, F a) { _mm256_store_ps(p, a); }
+    static void AddRow(float* p, const float* row) {
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), _mm_load_ps(row)));
+    }
+    static void SubRow(float* p, const float* row) {
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        _mm_storeu_ps(p, _mm_sub_ps(_mm_loadu_ps(p), _mm_and_ps(_mm_load_ps(row), xyz)));
+    }
+};
+
+} // namespace
+
+int RunAvx2(SoftBodyComponent& body, edge_cl* edge, int count) {
+    return Run<Avx2>(body, edge, count);
+}
+
+} // namespace NorvikEngine::EdgeLanes
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#endif
