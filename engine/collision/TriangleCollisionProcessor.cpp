@@ -1,4 +1,4 @@
-// Broad phase, lazily built kd-tree, range query and narrow phase of body-to-body contact.
+// Broad phase, refitted kd-tree, range query and narrow phase of body-to-body contact.
 //
 // Nothing here writes to a node during the late phase: the narrow phase works on scratch copies
 // of the points it touches and records each contact; ApplyContacts replays the records once every
@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
+
+#include <xmmintrin.h>
 
 #include "app/Constants.h"
 #include "collision/CollisionManager.h"
@@ -83,11 +86,10 @@ bool TriangleCollisionProcessor::CheckCollision(const CollisionManager& world) {
         point_total = total;
         candidate_generation = world.GetNodeColliderGeneration();
         update_structures_for_contacters(false);
+        RebuildTree();
+    } else {
+        RefitTree();
     }
-    kdnode_t& root = tree[0];
-    root.start = 0;
-    root.end = -static_cast<int32_t>(elements.size());
-    root.leaf = nullptr;
     return !elements.empty();
 }
 
@@ -112,6 +114,8 @@ void TriangleCollisionProcessor::update_structures_for_contacters(bool all) {
         }
     }
     tree.assign(TreeSize(static_cast<int32_t>(elements.size())), kdnode_t{});
+    built.clear();
+    built.reserve(tree.size());
     results.clear();
     results.reserve(elements.size());
     // The touched list indexes the old point arrays: forget it with them, or the next narrow phase
@@ -123,41 +127,70 @@ void TriangleCollisionProcessor::update_structures_for_contacters(bool all) {
     touched.reserve(elements.size());
 }
 
-void TriangleCollisionProcessor::build_kdtree_incr(int axis, int i) {
+void TriangleCollisionProcessor::Build(int i, int32_t start, int32_t end, int axis) {
     kdnode_t& node = tree[static_cast<size_t>(i)];
-    node.end = -node.end;
-    const int32_t start = node.start;
-    const int32_t end = node.end;
-    const int32_t n = end - start;
-    node.leaf = nullptr;
-    if (n == 1) {
-        node.leaf = &elements[static_cast<size_t>(start)];
-        node.min = node.max = node.split = Coordinate(*node.leaf, axis);
+    node.start = start;
+    node.end = end;
+    node.leaf = end - start <= kLeafSize;
+    built.push_back(i);
+    if (node.leaf) {
         return;
     }
-    const size_t left = 2 * static_cast<size_t>(i) + 1;
-    const size_t right = left + 1;
-    if (n == 2) {
-        refelem_t& first = elements[static_cast<size_t>(start)];
-        refelem_t& second = elements[static_cast<size_t>(start) + 1];
-        if (Coordinate(first, axis) > Coordinate(second, axis)) {
-            std::swap(first, second);
+    const int32_t mid = start + (end - start) / 2;
+    float lo = 0.0f, hi = 0.0f;
+    partintwo(start, mid, end, axis, lo, hi);
+    const int next = (axis + 1) % 3;
+    Build(2 * i + 1, start, mid, next);
+    Build(2 * i + 2, mid, end, next);
+}
+
+float TriangleCollisionProcessor::FitBoxes() {
+    // A node's position is three floats followed by more of the node, so a four-float load stays
+    // inside it. Min and max only ever drop a NaN coordinate for a real one or keep it (which
+    // then prunes nothing), so no point inside a query box is ever pruned.
+    static_assert(offsetof(node_cl, position) + 4 * sizeof(float) <= sizeof(node_cl));
+    float surface = 0.0f;
+    for (auto it = built.rbegin(); it != built.rend(); ++it) {
+        const auto i = static_cast<size_t>(*it);
+        kdnode_t& node = tree[i];
+        __m128 lo, hi;
+        if (node.leaf) {
+            lo = hi = _mm_loadu_ps(&elements[static_cast<size_t>(node.start)].position->x);
+            for (int32_t k = node.start + 1; k < node.end; ++k) {
+                const __m128 p = _mm_loadu_ps(&elements[static_cast<size_t>(k)].position->x);
+                lo = _mm_min_ps(lo, p);
+                hi = _mm_max_ps(hi, p);
+            }
+        } else {
+            const kdnode_t& l = tree[2 * i + 1];
+            const kdnode_t& r = tree[2 * i + 2];
+            lo = _mm_min_ps(_mm_load_ps(l.min), _mm_load_ps(r.min));
+            hi = _mm_max_ps(_mm_load_ps(l.max), _mm_load_ps(r.max));
         }
-        node.min = Coordinate(first, axis);
-        node.max = node.split = Coordinate(second, axis);
-        // Both children at once, as leaves on the next axis.
-        const int next = (axis + 1) % 3;
-        const float a = Coordinate(first, next);
-        const float b = Coordinate(second, next);
-        tree[left] = kdnode_t{a, start + 1, a, &first, a, start};
-        tree[right] = kdnode_t{b, start + 2, b, &second, b, start + 1};
-        return;
+        _mm_store_ps(node.min, lo);
+        _mm_store_ps(node.max, hi);
+        const float x = node.max[0] - node.min[0];
+        const float y = node.max[1] - node.min[1];
+        const float z = node.max[2] - node.min[2];
+        surface += x * y + y * z + z * x;
     }
-    const int32_t mid = start + n / 2;
-    partintwo(start, mid, end, axis, node.min, node.max);
-    node.split = Coordinate(elements[static_cast<size_t>(mid)], axis);
-    tree[left] = kdnode_t{0.0f, -mid, 0.0f, nullptr, 0.0f, start};
-    tree[right] = kdnode_t{0.0f, -end, 0.0f, nullptr, 0.0f, mid};
+    return surface;
+}
+
+void TriangleCollisionProcessor::RebuildTree() {
+    built.clear();
+    if (!elements.empty()) {
+        Build(0, 0, static_cast<int32_t>(elements.size()), 0);
+    }
+    builtSurface = FitBoxes();
+}
+
+void TriangleCollisionProcessor::RefitTree() {
+    // Not finite (a node far out of control) compares false and so rebuilds too.
+    const float surface = FitBoxes();
+    if (!(surface <= kLooseTree * builtSurface + 1e-6f)) {
+        RebuildTree();
+    }
 }
 
 void TriangleCollisionProcessor::partintwo(int start, int mid, int end, int axis, float& min, float& max) {
@@ -202,40 +235,31 @@ void TriangleCollisionProcessor::query(float3 a, float3 b, float3 c, float radiu
     query_min = float3(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z})) - r;
     query_max = float3(std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z})) + r;
     results.clear();
-    if (!elements.empty()) {
-        queryrec(0, 0);
+    if (!built.empty()) {
+        queryrec(0);
     }
+    std::sort(results.begin(), results.end());
 }
 
-void TriangleCollisionProcessor::queryrec(int i, int axis) {
-    if (tree[static_cast<size_t>(i)].end < 0) {
-        build_kdtree_incr(axis, i);
-    }
+void TriangleCollisionProcessor::queryrec(int i) {
     const kdnode_t& node = tree[static_cast<size_t>(i)];
-    if (node.leaf) {
-        const float3& p = *node.leaf->position;
+    if (node.max[0] < query_min.x || node.min[0] > query_max.x || node.max[1] < query_min.y ||
+        node.min[1] > query_max.y || node.max[2] < query_min.z || node.min[2] > query_max.z) {
+        return;
+    }
+    if (!node.leaf) {
+        queryrec(2 * i + 1);
+        queryrec(2 * i + 2);
+        return;
+    }
+    for (int32_t k = node.start; k < node.end; ++k) {
+        const refelem_t& e = elements[static_cast<size_t>(k)];
+        const float3& p = *e.position;
         if (p.x >= query_min.x && p.x <= query_max.x && p.y >= query_min.y && p.y <= query_max.y &&
             p.z >= query_min.z && p.z <= query_max.z) {
-            results.push_back(node.leaf->point);
+            results.push_back(e.point);
         }
-        return;
     }
-    const int next = (axis + 1) % 3;
-    const int left = 2 * i + 1;
-    if (query_max[axis] < node.split) {
-        if (query_max[axis] < node.min) {
-            return;
-        }
-        queryrec(left, next);
-        return;
-    }
-    if (query_min[axis] > node.max) {
-        return;
-    }
-    if (query_min[axis] <= node.split) {
-        queryrec(left, next);
-    }
-    queryrec(left + 1, next);
 }
 
 bool TriangleCollisionProcessor::InsideTriangleTest(const TriangleCoord& coord, float tolerance) {

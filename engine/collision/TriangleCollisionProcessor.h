@@ -1,7 +1,8 @@
 // The search and contact machinery of one body collider: broad phase over the other bodies' bounds,
-// a kd-tree over their surface nodes that is built lazily (a node is split only when a query reaches
-// it), range queries around each own triangle with adaptive skipping of triangles far from
-// everything, and the narrow phase with a 0.02 m skin on both sides of each triangle.
+// a tree over their surface nodes that is kept from step to step (its boxes refitted to the moved
+// nodes, and rebuilt only when they have grown too loose), range queries around each own triangle
+// with adaptive skipping of triangles far from everything, and the narrow phase with a 0.02 m skin
+// on both sides of each triangle.
 #pragma once
 
 #include <cstdint>
@@ -28,14 +29,16 @@ struct refelem_t {
     const float3* position = nullptr;
 };
 
-/// One kd-tree node; node i has children 2i+1 and 2i+2, its axis is its depth modulo 3.
+/// One tree node: a range of elements split at the median along the node's depth modulo 3, and
+/// the box around their current positions. Node i has children 2i+1 and 2i+2.
 struct kdnode_t {
-    float min = 0.0f;                ///< smallest coordinate of its points along its axis, metres
-    int32_t end = 0;                 ///< one past its last element; negated while not yet built
-    float max = 0.0f;                ///< largest coordinate along its axis, metres
-    const refelem_t* leaf = nullptr; ///< the element of a leaf; null for internal nodes
-    float split = 0.0f;              ///< coordinate of the median element, metres
-    int32_t start = 0;               ///< index of its first element
+    /// Smallest and largest x, y, z of its points at the last refit, metres; a fourth float each,
+    /// unused, so that a box is two four-float vectors.
+    alignas(16) float min[4] = {};
+    alignas(16) float max[4] = {};
+    int32_t start = 0; ///< index of its first element
+    int32_t end = 0;   ///< one past its last element
+    bool leaf = false; ///< its elements are tested one by one
 };
 
 /// Adaptive skipping of one own triangle.
@@ -74,10 +77,16 @@ public:
     /// Broad phase; true when any other body's points are candidates.
     bool CheckCollision(const CollisionManager& world);
     void update_structures_for_contacters(bool all);
-    void build_kdtree_incr(int axis, int node);
+    /// Splits the elements into a new tree and fits its boxes.
+    void RebuildTree();
+    /// Fits the boxes to the points' current positions; rebuilds instead when the boxes have
+    /// grown to more than kLooseTree times their surface at the last build.
+    void RefitTree();
     void partintwo(int start, int mid, int end, int axis, float& min, float& max);
+    /// The points in the box around the triangle grown by radius, ascending by point id, so that
+    /// what follows never depends on the tree's shape.
     void query(float3 a, float3 b, float3 c, float radius);
-    void queryrec(int node, int axis);
+    void queryrec(int node);
     /// Narrow phase: records the contacts of this step (nothing is written to any node).
     void CalcCollisions();
     /// Applies and forgets the recorded contacts.
@@ -92,8 +101,12 @@ public:
     static float3 ResolveCollisionForces(float depth, node_cl& p, const node_cl& nb, const node_cl& nc,
                                          const node_cl& na, float u, float v, float t, const float3& normal,
                                          float dt, const physics_material& material, BodyContact& contact);
-    /// max(1, 2^(⌈log2 total⌉ + 1)): room for every node of a lazily split tree over total points.
+    /// max(1, 2^(⌈log2 total⌉ + 1)): room for every node of a median-split tree over total points.
     static size_t TreeSize(int32_t total);
+    /// Most elements a leaf holds.
+    static constexpr int32_t kLeafSize = 4;
+    /// Refitted boxes this much looser (in summed surface) than at the build trigger a rebuild.
+    static constexpr float kLooseTree = 1.5f;
 
     std::vector<int32_t> results; ///< point ids found by the last query
     NodesColliderComponent* owner;
@@ -107,6 +120,14 @@ public:
 
 private:
     node_cl& Scratch(int32_t point, const node_cl& node);
+    void Build(int node, int32_t start, int32_t end, int axis);
+    /// Fits every box, children before parents; returns their summed half surface, m².
+    float FitBoxes();
+
+    /// The tree's nodes in build order (parents before children).
+    std::vector<int32_t> built;
+    /// FitBoxes at the last build.
+    float builtSurface = 0.0f;
 
     // Changes of the world's collider list since the point arrays were built: a collider that
     // was removed and another registered at the same address must not look like the same set.

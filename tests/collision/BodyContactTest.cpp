@@ -86,11 +86,13 @@ TEST(KdTree, TreeSizes) {
     }
 }
 
-TEST(KdTree, LazyRangeQueryFindsExactlyThePointsInTheBox) {
+TEST(KdTree, RangeQueryFindsExactlyThePointsInTheBoxAsThePointsMove) {
     // Random point clouds of several sizes (with duplicates along an axis) against random boxes,
-    // compared with a brute-force scan.
+    // compared with a brute-force scan, while the points drift a little (refits) and now and then
+    // jump far (the loosened tree rebuilds itself).
     std::mt19937 rng(12345);
     std::uniform_real_distribution<float> coord(-2.0f, 2.0f);
+    std::uniform_real_distribution<float> drift(-0.05f, 0.05f);
     NodesColliderComponent owner;
     for (int total : {1, 2, 3, 4, 5, 7, 8, 9, 16, 33, 100}) {
         std::vector<float3> points(static_cast<size_t>(total));
@@ -103,9 +105,13 @@ TEST(KdTree, LazyRangeQueryFindsExactlyThePointsInTheBox) {
             proc.elements.push_back({k, &points[static_cast<size_t>(k)]});
         }
         proc.tree.assign(TriangleCollisionProcessor::TreeSize(total), {});
-        for (int q = 0; q < 30; ++q) {
-            // Re-arm the root each time: the tree rebuilds from the element order left before.
-            proc.tree[0] = {0.0f, -total, 0.0f, nullptr, 0.0f, 0};
+        proc.RebuildTree();
+        for (int q = 0; q < 60; ++q) {
+            for (auto& p : points) {
+                p += q % 20 == 19 ? float3(coord(rng), coord(rng), coord(rng))
+                                  : float3(drift(rng), drift(rng), 0);
+            }
+            proc.RefitTree();
             const float3 a(coord(rng), coord(rng), coord(rng));
             const float r = 0.2f + 0.1f * static_cast<float>(q % 10);
             proc.query(a, a, a, r);
@@ -117,9 +123,7 @@ TEST(KdTree, LazyRangeQueryFindsExactlyThePointsInTheBox) {
                     expected.push_back(k);
                 }
             }
-            std::vector<int32_t> found = proc.results;
-            std::sort(found.begin(), found.end());
-            EXPECT_EQ(found, expected) << "total " << total << ", query " << q;
+            EXPECT_EQ(proc.results, expected) << "total " << total << ", query " << q;
         }
     }
 }
