@@ -1,8 +1,13 @@
 #include "vehicle/WheelComponent.h"
 
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "app/Constants.h"
 #include "app/Initializer.h"
@@ -103,6 +108,76 @@ float WheelComponent::ComputeBrakeTorque() const {
     return ClampValue(stop, 0.0f, total);
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// A node's position, velocity and force are each three floats followed by another field of the
+// node, so each is read and written as a four-float row whose fourth float is put back as read.
+static_assert(offsetof(node_cl, position) + 16 <= sizeof(node_cl) &&
+              offsetof(node_cl, velocity) + 16 <= sizeof(node_cl) &&
+              offsetof(node_cl, force) + 16 <= sizeof(node_cl));
+
+// ClampValue in every lane: below lo gives lo, above hi gives hi, anything else (NaN) is kept.
+inline __m128 ClampLanes(__m128 v, __m128 lo, __m128 hi) {
+    const __m128 below = _mm_cmplt_ps(v, lo);
+    const __m128 above = _mm_cmpgt_ps(v, hi);
+    v = _mm_or_ps(_mm_and_ps(below, lo), _mm_andnot_ps(below, v));
+    return _mm_or_ps(_mm_and_ps(above, hi), _mm_andnot_ps(above, v));
+}
+
+// (v.x + v.y) + v.z, the order of float3::dot and length.
+inline float SumXyz(__m128 v) {
+    __m128 s = _mm_add_ss(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+    s = _mm_add_ss(s, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+    return _mm_cvtss_f32(s);
+}
+#endif
+
+} // namespace
+
+#if defined(__x86_64__)
+namespace {
+
+// The scalar operations of DriveTreadNode, three lanes at a time and each lane in the same order;
+// axle is (x, y, z, 0).
+inline float DriveRow(node_cl& tread, const node_cl& hub, __m128 a, float tau) {
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 r = _mm_sub_ps(_mm_loadu_ps(&tread.position.x), _mm_loadu_ps(&hub.position.x));
+    const __m128 rLength = _mm_set1_ps(std::sqrt(SumXyz(_mm_mul_ps(r, r))));
+    const __m128 cross = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)),
+                                               _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 1, 0, 2))),
+                                    _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)),
+                                               _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 0, 2, 1))));
+    const __m128 t = _mm_div_ps(cross, rLength);
+    const __m128 oldForce = _mm_loadu_ps(&tread.force.x);
+    __m128 force = _mm_add_ps(oldForce, _mm_div_ps(_mm_mul_ps(t, _mm_set1_ps(tau)), rLength));
+    force = ClampLanes(force, _mm_set1_ps(-TREAD_FORCE_LIMIT), _mm_set1_ps(TREAD_FORCE_LIMIT));
+    _mm_storeu_ps(&tread.force.x, _mm_or_ps(_mm_and_ps(xyz, force), _mm_andnot_ps(xyz, oldForce)));
+    const __m128 oldVelocity = _mm_loadu_ps(&tread.velocity.x);
+    __m128 velocity =
+        ClampLanes(oldVelocity, _mm_set1_ps(-TREAD_VELOCITY_LIMIT), _mm_set1_ps(TREAD_VELOCITY_LIMIT));
+    velocity = _mm_or_ps(_mm_and_ps(xyz, velocity), _mm_andnot_ps(xyz, oldVelocity));
+    _mm_storeu_ps(&tread.velocity.x, velocity);
+    return SumXyz(_mm_mul_ps(t, _mm_sub_ps(velocity, _mm_loadu_ps(&hub.velocity.x))));
+}
+
+} // namespace
+#endif
+
+float WheelComponent::DriveTreadNode(node_cl& tread, const node_cl& hub, const float3& axle, float tau) {
+#if defined(__x86_64__)
+    return DriveRow(tread, hub, _mm_setr_ps(axle.x, axle.y, axle.z, 0.0f), tau);
+#else
+    const float3 r = tread.position - hub.position;
+    const float rLength = r.length();
+    const float3 t = axle.cross(r) / rLength;
+    tread.force += t * tau / rLength;
+    tread.force = ClampForce(tread.force, -TREAD_FORCE_LIMIT, TREAD_FORCE_LIMIT);
+    tread.velocity = ClampForce(tread.velocity, -TREAD_VELOCITY_LIMIT, TREAD_VELOCITY_LIMIT);
+    return t.dot(tread.velocity - hub.velocity);
+#endif
+}
+
 void WheelComponent::PhysicsUpdate() {
     const float dt = PHYSICS_STEP;
     hitPointSum = float3::ZERO;
@@ -128,18 +203,17 @@ void WheelComponent::PhysicsUpdate() {
     float3 slipWeighted;
     if (n > 0) {
         const float tau = driveTorque / static_cast<float>(n);
+#if defined(__x86_64__)
+        const __m128 axleRow = _mm_setr_ps(axle.x, axle.y, axle.z, 0.0f);
+#endif
         for (size_t i = 0; i < n; ++i) {
             node_cl& tread = *treadNodes[i];
             const node_cl& hub = (i % 2 == 0) ? *evenHub : *oddHub;
-            const float3 r = tread.position - hub.position;
-            const float rLength = r.length();
-            // Tangent scaled by the sine between axle and spoke: a tread node that has slid along
-            // the axle gets proportionally less drive.
-            const float3 t = axle.cross(r) / rLength;
-            tread.force += t * tau / rLength;
-            tread.force = ClampForce(tread.force, -TREAD_FORCE_LIMIT, TREAD_FORCE_LIMIT);
-            tread.velocity = ClampForce(tread.velocity, -TREAD_VELOCITY_LIMIT, TREAD_VELOCITY_LIMIT);
-            treadSpeed += t.dot(tread.velocity - hub.velocity);
+#if defined(__x86_64__)
+            treadSpeed += DriveRow(tread, hub, axleRow, tau);
+#else
+            treadSpeed += DriveTreadNode(tread, hub, axle, tau);
+#endif
             if (tread.in_contact || tread.body_contact) {
                 ++contacts;
                 const float3 normal = tread.contact_force;

@@ -39,6 +39,9 @@ public:
     /// Service, hand and steering brake torque for this step, N·m, signed to oppose the tread
     /// motion and never larger than what stops the wheel in one step. 0 for brake type 0.
     float ComputeBrakeTorque() const;
+    /// One tread node's share of the drive torque tau along the tangent about the axle, then its
+    /// force and velocity clamps; returns its tangential speed relative to the hub, m/s.
+    static float DriveTreadNode(node_cl& tread, const node_cl& hub, const float3& axle, float tau);
 
     /// Game-side identifier; differentials find their wheels by it.
     int32_t id = 0;
