@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <utility>
 
 #include <xmmintrin.h>
@@ -145,19 +144,18 @@ void TriangleCollisionProcessor::Build(int i, int32_t start, int32_t end, int ax
 }
 
 float TriangleCollisionProcessor::FitBoxes() {
-    // A node's position is three floats followed by more of the node, so a four-float load stays
-    // inside it. Min and max only ever drop a NaN coordinate for a real one or keep it (which
-    // then prunes nothing), so no point inside a query box is ever pruned.
-    static_assert(offsetof(node_cl, position) + 4 * sizeof(float) <= sizeof(node_cl));
+    // Min and max only ever drop a NaN coordinate for a real one or keep it (which then prunes
+    // nothing), so no point inside a query box is ever pruned.
+    const auto load = [](const float3& p) { return _mm_setr_ps(p.x, p.y, p.z, 0.0f); };
     float surface = 0.0f;
     for (auto it = built.rbegin(); it != built.rend(); ++it) {
         const auto i = static_cast<size_t>(*it);
         kdnode_t& node = tree[i];
         __m128 lo, hi;
         if (node.leaf) {
-            lo = hi = _mm_loadu_ps(&elements[static_cast<size_t>(node.start)].position->x);
+            lo = hi = load(*elements[static_cast<size_t>(node.start)].position);
             for (int32_t k = node.start + 1; k < node.end; ++k) {
-                const __m128 p = _mm_loadu_ps(&elements[static_cast<size_t>(k)].position->x);
+                const __m128 p = load(*elements[static_cast<size_t>(k)].position);
                 lo = _mm_min_ps(lo, p);
                 hi = _mm_max_ps(hi, p);
             }
