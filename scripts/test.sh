@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite: Release build with every label (the `gl` label under a virtual screen),
-# the fuzz targets for a short budget, the address+undefined sanitizer build with the unit and
-# scenario tests, and the concurrency tests under the thread sanitizer.
+# The whole test suite: Release build with every label (the `gl` label under a virtual screen, the
+# three-minute `soak`), the fuzz targets for a short budget, the address+undefined sanitizer build
+# with the unit and scenario tests, and the concurrency tests under the thread sanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +35,7 @@ run_ctest release 'unit|scenario'
 if command -v xvfb-run >/dev/null; then
   run_ctest release 'gl' xvfb-run -a -s "-screen 0 1280x720x24"
 fi
+run_ctest release 'soak'
 
 scripts/build.sh fuzz
 run_ctest fuzz 'fuzz'
