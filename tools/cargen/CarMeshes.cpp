@@ -103,8 +103,10 @@ public:
 
     json ToJson(bool withColours) const {
         json vertices = json::array(), uv = json::array(), colours = json::array(), subs = json::array();
+        // Hundredths of a millimetre are plenty, and the files stay a third of the size.
+        const auto round = [](float v) { return std::round(static_cast<double>(v) * 1e5) / 1e5; };
         for (std::size_t i = 0; i < _pos.size(); ++i) {
-            vertices.push_back({_pos[i].x, _pos[i].y, _pos[i].z});
+            vertices.push_back({round(_pos[i].x), round(_pos[i].y), round(_pos[i].z)});
             uv.push_back({_uv[i][0], _uv[i][1]});
             colours.push_back(_colour[i]);
         }
