@@ -68,7 +68,13 @@ want showroom_rally && shot showroom_rally 0 35 0 "$decline,
  {\"frame\": 10, \"pointer\": [{\"action\": \"down\", \"target\": \"Garage/ShowroomCanvas/Next\"}]},
  {\"frame\": 11, \"pointer\": [{\"action\": \"up\", \"target\": \"Garage/ShowroomCanvas/Next\"}]}"
 want proving_ground && shot proving_ground 1 120 0 '{"frame": 1, "axes": {}}'
-want hills && shot hills 2 120 1 '{"frame": 1, "axes": {}}'
+# The hills reached through the garage: Decline, the rally car, Play, the second track, Start.
+tap() { printf '{"frame": %d, "pointer": [{"action": "down", "target": "%s"}]},\n {"frame": %d, "pointer": [{"action": "up", "target": "%s"}]}' "$1" "$2" "$(($1 + 1))" "$2"; }
+want hills && shot hills 0 150 0 "$decline,
+ $(tap 10 Garage/ShowroomCanvas/Next),
+ $(tap 15 MenuCanvas/Play),
+ $(tap 20 MenuCanvas/TrackSelection/Track2),
+ $(tap 25 MenuCanvas/TrackSelection/Start)"
 want crash_yard && shot crash_yard 3 120 0 '{"frame": 1, "axes": {}}'
 want on_roof && shot on_roof 1 200 1 '{"frame": 1, "axes": {}}' "$(upside_down_assets)"
 # Full throttle into the crash yard's wall (about 16 s away), then the orbit camera swings round
