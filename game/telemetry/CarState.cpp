@@ -90,6 +90,15 @@ CarSample CarStateTracker::Update(const CarReadings& r, float simulatedDt) {
     }
     for (double& x : c)
         x /= std::max(bodyNodes, 1);
+    if (centroidCount_ > 0) {
+        // A reset or a set-position carries the car further in one frame than it could drive: the
+        // path starts over there rather than reading the jump as an acceleration.
+        const auto& last =
+            centroids_[static_cast<std::size_t>((centroidNext_ + kCentroids - 1) % kCentroids)];
+        const double jump = std::hypot(c[0] - last[0], c[1] - last[1], c[2] - last[2]);
+        if (!(jump < kLargestFrameMove))
+            centroidCount_ = 0;
+    }
     time_ += simulatedDt;
     centroids_[static_cast<std::size_t>(centroidNext_)] = c;
     times_[static_cast<std::size_t>(centroidNext_)] = time_;

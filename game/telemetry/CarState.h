@@ -94,6 +94,8 @@ public:
     /// the published velocity is one node's and rings with the lattice from frame to frame, while
     /// the centroid of every body node moves as the car does.
     static constexpr int kAccelerationFrames = 5;
+    /// Farther than a car can move in one frame (600 m/s): the car was put somewhere, m.
+    static constexpr double kLargestFrameMove = 10.0;
     static constexpr float kGravity = 9.8f; ///< m/s²
 
     /// `simulatedDt`: simulated time since the previous readings, s (0: no yaw rate this time).

@@ -103,6 +103,16 @@ TEST(CarStateTest, LateralAccelerationFollowsThePathNotTheBodyYawing) {
     EXPECT_NEAR(drive(false).lateralG, 0.0f, 0.01f);
 }
 
+TEST(CarStateTest, AResetToTheSpawnIsNotReadAsAnAcceleration) {
+    Lattice car;
+    CarStateTracker tracker;
+    for (int frame = 0; frame < 40; ++frame) {
+        // Parked 300 m to the side of the spawn, then put back on it at frame 20.
+        car.Place(Quaternion::Euler(0, 90, 0), frame < 20 ? Vector3{0, 0.3f, 300} : Vector3{0, 0.3f, 0});
+        EXPECT_EQ(tracker.Update(car.Read(), 0.0165f).lateralG, 0.0f) << "frame " << frame;
+    }
+}
+
 TEST(CarStateTest, DeformationCountsDentsThatHoldNotElasticFlex) {
     Lattice car;
     CarStateTracker tracker;
