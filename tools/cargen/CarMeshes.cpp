@@ -288,6 +288,7 @@ CarLook ReadCarLook(const json& j) {
     num("spoiler", l.spoiler);
     l.spotLights = j.value("spotLights", l.spotLights);
     l.stripes = j.value("stripes", l.stripes);
+    l.mudFlaps = j.value("mudFlaps", l.mudFlaps);
     l.spokes = j.value("spokes", l.spokes);
     l.accent = j.value("accent", l.accent);
     l.rim = j.value("rim", l.rim);
@@ -407,6 +408,11 @@ json BodyMesh(const CarLook& look, const CarSkeleton& car) {
         for (float side : {-1.0f, 1.0f})
             out.Box(kTrim, {side * 0.45f, top - 0.5f * look.spoiler, z}, {0.02f, 0.5f * look.spoiler, 0.05f});
     }
+    if (look.mudFlaps)
+        for (float az : spots.axleZ)
+            for (float side : {-1.0f, 1.0f})
+                out.Box(kTrim, {side * (look.halfWidth - 0.06f), 0.27f, az - look.archRadius - 0.02f},
+                        {0.12f, 0.14f, 0.008f});
     for (int i = 0; i < look.spotLights; ++i) {
         // Across the grille, between the headlamps.
         const float span = 0.2f * static_cast<float>(look.spotLights - 1);

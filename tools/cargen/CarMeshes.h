@@ -35,6 +35,7 @@ struct CarLook {
     float spoiler = 0.0f;                         ///< rear wing height above the tail, 0 for none
     int spotLights = 0;                           ///< lamps on the nose (rally)
     bool stripes = false;                         ///< accent stripes over bonnet, roof and boot
+    bool mudFlaps = false;                        ///< flaps behind every wheel
     int spokes = 5;                               ///< rim spokes
     std::vector<float> accent{1, 1, 1, 1};        ///< stripe colour, RGBA
     std::vector<float> rim{0.7f, 0.7f, 0.72f, 1}; ///< rim colour, RGBA
