@@ -35,36 +35,34 @@ static_assert(offsetof(node_cl, local_position) + 4 * sizeof(float) <= sizeof(no
                   offsetof(node_cl, force) + 4 * sizeof(float) <= sizeof(node_cl),
               "the four-float rows of position, velocity and force must stay inside the node");
 
-/// V: F (the vector), kWidth, Rows (kWidth rows of four floats to four column vectors), Columns
-/// (back), Store, and the arithmetic below; AddRow and SubRow update one force row.
+/// V: F (the vector), kWidth, Rows (kWidth rows of four floats, at one offset from each base, to
+/// four column vectors), Columns (back), Store, the arithmetic below, PlainUnbroken (lanes whose
+/// edge is neither bounded nor support and not broken), and AddRow and SubRow for a force row.
 template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
     using F = typename V::F;
     constexpr int W = V::kWidth;
+    constexpr int kEveryLane = (1 << W) - 1;
+    constexpr size_t kPosition = offsetof(node_cl, local_position);
+    constexpr size_t kVelocity = offsetof(node_cl, velocity);
+    constexpr size_t kForce = offsetof(node_cl, force);
     int i = 0;
     for (; i + W <= count; i += W) {
         edge_cl* e = edge + i;
-        const float* rows[W];
+        // The records as bytes, so that rows at any field offset are read from the same bases.
+        char* a[W];
+        char* b[W];
+        const char* edgeBase[W];
+        for (int l = 0; l < W; ++l) {
+            a[l] = reinterpret_cast<char*>(e[l].node1);
+            b[l] = reinterpret_cast<char*>(e[l].node2);
+            edgeBase[l] = reinterpret_cast<const char*>(e + l);
+        }
         F ax, ay, az, bx, by, bz, avx, avy, avz, bvx, bvy, bvz, rest, k, c, limit, unused;
-        for (int l = 0; l < W; ++l) {
-            rows[l] = &e[l].node1->local_position.x;
-        }
-        V::Rows(rows, ax, ay, az, unused);
-        for (int l = 0; l < W; ++l) {
-            rows[l] = &e[l].node2->local_position.x;
-        }
-        V::Rows(rows, bx, by, bz, unused);
-        for (int l = 0; l < W; ++l) {
-            rows[l] = &e[l].node1->velocity.x;
-        }
-        V::Rows(rows, avx, avy, avz, unused);
-        for (int l = 0; l < W; ++l) {
-            rows[l] = &e[l].node2->velocity.x;
-        }
-        V::Rows(rows, bvx, bvy, bvz, unused);
-        for (int l = 0; l < W; ++l) {
-            rows[l] = &e[l].rest_length;
-        }
-        V::Rows(rows, rest, k, c, limit);
+        V::Rows(a, kPosition, ax, ay, az, unused);
+        V::Rows(b, kPosition, bx, by, bz, unused);
+        V::Rows(a, kVelocity, avx, avy, avz, unused);
+        V::Rows(b, kVelocity, bvx, bvy, bvz, unused);
+        V::Rows(edgeBase, offsetof(edge_cl, rest_length), rest, k, c, limit);
 
         const F dx = V::Sub(ax, bx);
         const F dy = V::Sub(ay, by);
@@ -76,23 +74,29 @@ template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
         const F v = V::Mul(dot, u);
         const F x = V::Sub(length, rest);
         const F force = V::Sub(V::Mul(V::Neg(k), x), V::Mul(c, v));
-        const int elastic = V::LessEqualMask(V::Abs(force), limit);
+        const int fast = V::LessEqualMask(V::Abs(force), limit) & V::PlainUnbroken(e);
         const F fu = V::Mul(force, u);
         alignas(32) float push[W][4];
         alignas(32) float f[W];
         V::Columns(V::Mul(dx, fu), V::Mul(dy, fu), V::Mul(dz, fu), V::Splat(-0.0f), push);
         V::Store(f, force);
 
+        if (fast == kEveryLane) {
+            // No edge of the block takes the full path, so none can break another one here.
+            for (int l = 0; l < W; ++l) {
+                e[l].stress = f[l];
+                V::AddRow(reinterpret_cast<float*>(a[l] + kForce), push[l]);
+                V::SubRow(reinterpret_cast<float*>(b[l] + kForce), push[l]);
+            }
+            continue;
+        }
         for (int l = 0; l < W; ++l) {
             edge_cl& current = e[l];
-            const bool plain = current.type != EDGE_BOUNDED && current.type != EDGE_SUPPORT;
-            if (plain && (elastic & (1 << l)) != 0) {
-                if (current.broken) {
-                    continue;
-                }
+            // A full-path edge earlier in the block may have broken this one with its group.
+            if ((fast & (1 << l)) != 0 && !current.broken) {
                 current.stress = f[l];
-                V::AddRow(&current.node1->force.x, push[l]);
-                V::SubRow(&current.node2->force.x, push[l]);
+                V::AddRow(reinterpret_cast<float*>(a[l] + kForce), push[l]);
+                V::SubRow(reinterpret_cast<float*>(b[l] + kForce), push[l]);
             } else {
                 body.ApplyEdge(current, i + l);
             }

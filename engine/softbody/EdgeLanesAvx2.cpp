@@ -38,15 +38,35 @@ struct Avx2 {
         c = _mm256_shuffle_ps(t1, t3, 0x44);
         d = _mm256_shuffle_ps(t1, t3, 0xEE);
     }
-    static F Pair(const float* low, const float* high) {
-        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+    static F Pair(const char* low, const char* high, size_t offset) {
+        return _mm256_insertf128_ps(
+            _mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(low + offset))),
+            _mm_loadu_ps(reinterpret_cast<const float*>(high + offset)), 1);
     }
-    static void Rows(const float* const* rows, F& a, F& b, F& c, F& d) {
-        a = Pair(rows[0], rows[4]);
-        b = Pair(rows[1], rows[5]);
-        c = Pair(rows[2], rows[6]);
-        d = Pair(rows[3], rows[7]);
+    template <class Base> static void Rows(const Base* bases, size_t offset, F& a, F& b, F& c, F& d) {
+        a = Pair(bases[0], bases[4], offset);
+        b = Pair(bases[1], bases[5], offset);
+        c = Pair(bases[2], bases[6], offset);
+        d = Pair(bases[3], bases[7], offset);
         Transpose(a, b, c, d);
+    }
+    // The type and the broken flag of eight edges, each gathered from its record.
+    static int PlainUnbroken(const edge_cl* e) {
+        constexpr int kStride = static_cast<int>(sizeof(edge_cl) / sizeof(int32_t));
+        static_assert(sizeof(edge_cl) % sizeof(int32_t) == 0 && offsetof(edge_cl, broken) == 0 &&
+                      offsetof(edge_cl, type) % sizeof(int32_t) == 0);
+        const __m256i index =
+            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(kStride));
+        const __m256i type = _mm256_i32gather_epi32(&e->type, index, 4);
+        // The first four bytes of a record: broken, then bytes that are not looked at.
+        const __m256i first = _mm256_i32gather_epi32(reinterpret_cast<const int*>(e), index, 4);
+        const __m256i broken = _mm256_and_si256(first, _mm256_set1_epi32(0xFF));
+        const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi32(type, _mm256_set1_epi32(EDGE_BOUNDED)),
+                                                _mm256_cmpeq_epi32(type, _mm256_set1_epi32(EDGE_SUPPORT)));
+        const __m256i slow =
+            _mm256_or_si256(special, _mm256_xor_si256(_mm256_cmpeq_epi32(broken, _mm256_setzero_si256()),
+                                                      _mm256_set1_epi32(-1)));
+        return ~_mm256_movemask_ps(_mm256_castsi256_ps(slow)) & 0xFF;
     }
     static void Columns(F x, F y, F z, F w, float (*out)[4]) {
         Transpose(x, y, z, w);

@@ -128,12 +128,23 @@ struct Sse2 {
     using F = __m128;
     static constexpr int kWidth = 4;
 
-    static void Rows(const float* const* rows, F& a, F& b, F& c, F& d) {
-        a = _mm_loadu_ps(rows[0]);
-        b = _mm_loadu_ps(rows[1]);
-        c = _mm_loadu_ps(rows[2]);
-        d = _mm_loadu_ps(rows[3]);
+    static __m128 Row(const char* base, size_t offset) {
+        return _mm_loadu_ps(reinterpret_cast<const float*>(base + offset));
+    }
+    template <class Base> static void Rows(const Base* bases, size_t offset, F& a, F& b, F& c, F& d) {
+        a = Row(bases[0], offset);
+        b = Row(bases[1], offset);
+        c = Row(bases[2], offset);
+        d = Row(bases[3], offset);
         _MM_TRANSPOSE4_PS(a, b, c, d);
+    }
+    static int PlainUnbroken(const edge_cl* e) {
+        int lanes = 0;
+        for (int l = 0; l < kWidth; ++l) {
+            const bool plain = e[l].type != EDGE_BOUNDED && e[l].type != EDGE_SUPPORT;
+            lanes |= (plain && !e[l].broken ? 1 : 0) << l;
+        }
+        return lanes;
     }
     static void Columns(F x, F y, F z, F w, float (*out)[4]) {
         _MM_TRANSPOSE4_PS(x, y, z, w);
