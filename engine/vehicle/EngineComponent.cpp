@@ -86,6 +86,12 @@ EngineComponent::EngineComponent(const d_engine_data& record) {
         clutchForce = 5000.0f;
     }
 
+    // A car is placed with its engine idling in first gear, as a reset leaves it: the rev counter
+    // reads idle from the first frame, and the automatic clutch stays open at idle.
+    running = true;
+    rpm = idleRpm;
+    gear = forwardGears >= 1 ? 1 : 0;
+
     rpmOut = record.rpm_out;
     torqueOut = record.torque_out;
     throttleIn = record.throttle_in;

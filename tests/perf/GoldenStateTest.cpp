@@ -185,7 +185,7 @@ TEST_P(GoldenState, SameBitsOnEveryWorkerCount) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenState,
                          testing::Values(SceneCase{"soft-body", SoftBodyScene, 150, 0xef8fab5bf28f564bull},
-                                         SceneCase{"car", CarScene, 150, 0x5b0254b251f5b16bull}),
+                                         SceneCase{"car", CarScene, 150, 0x4c0ba88367675032ull}),
                          [](const testing::TestParamInfo<SceneCase>& param) {
                              return std::string(param.param.name[0] == 's' ? "SoftBodies" : "Cars");
                          });

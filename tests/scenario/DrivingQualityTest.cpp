@@ -233,5 +233,40 @@ TEST_F(DrivingTest, TenMinutesOverTheHillsStayFinite) {
     EXPECT_GT(distance, 500.0f);
 }
 
+std::string CarName(const ::testing::TestParamInfo<const char*>& p) {
+    return p.param;
+}
+
+class ReverseTest : public DrivingTest, public ::testing::WithParamInterface<const char*> {};
+
+// Ten seconds on the brake from a standstill: reverse engages and the car backs up, but its
+// gearing tops it out near 30 km/h with the engine held at its cut-off at most.
+TEST_P(ReverseTest, TenSecondsBackwardsStayNear30WithinTheRevLimit) {
+    Open(kProvingGround, 0, std::string("car_") + GetParam());
+    auto* engine = body->node().GetComponent<Bridge::EngineComponent>();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_NEAR(Bridge::CarStatistics::RPM, engine->idleRpm, 0.1f * engine->idleRpm)
+        << "the engine idles from the first frame";
+    // Room behind: the open lane west of the bridge, facing north with 200 m to back into.
+    body->node().GetComponent<Bridge::FObject>()->SetPosition(
+        Bridge::ToFloat3(level->RestNodePosition({-150.0f, 0.0f, 150.0f}, 0)),
+        Bridge::ToQuaternion(Quaternion::identity()), true);
+    Drive(60, 0.0f, 0.0f);
+    float fastest = 0.0f, maxRpm = 0.0f;
+    for (int i = 0; i < FramesFor(10.0f); ++i) {
+        Step(-1.0f, 0.0f);
+        fastest = std::max(fastest, -ForwardSpeed() * 3.6f);
+        maxRpm = std::max(maxRpm, Bridge::CarStatistics::RPM);
+    }
+    Report("reverse_top_speed", fastest, "km/h");
+    Report("reverse_max_rpm", maxRpm, "rpm");
+    EXPECT_EQ(Gear(), -1);
+    EXPECT_GT(fastest, 20.0f) << "it backs up";
+    EXPECT_LT(fastest, 31.0f);
+    EXPECT_LE(maxRpm, 1.25f * engine->maxRpm + 50.0f) << "past the engine's cut-off";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCars, ReverseTest, ::testing::Values("hatch", "rally"), CarName);
+
 } // namespace
 } // namespace NorvikEngine::Shell::Testing

@@ -67,12 +67,13 @@ TEST(EngineCreation, GearRatiosAndInitialState) {
     EXPECT_FLOAT_EQ(engine.Ratio(1), 3.2f * 3.61f);
     EXPECT_FLOAT_EQ(engine.Ratio(5), 0.9f * 3.61f);
     EXPECT_EQ(engine.forwardGears, 5);
+    // Placed idling in first gear, as a reset leaves the engine.
     EXPECT_TRUE(engine.contact);
-    EXPECT_FALSE(engine.running);
-    EXPECT_EQ(engine.gear, 0);
+    EXPECT_TRUE(engine.running);
+    EXPECT_EQ(engine.gear, 1);
     EXPECT_EQ(engine.gearboxMode, 0);
     EXPECT_EQ(engine.selector, 2);
-    EXPECT_EQ(engine.rpm, 0);
+    EXPECT_EQ(engine.rpm, engine.idleRpm);
 }
 
 TEST(EngineTorqueCurve, LookupByParameterBetweenEndPoints) {

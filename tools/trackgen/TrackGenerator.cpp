@@ -623,6 +623,19 @@ json Hills(ContentWriter& out) {
     json materials = json::array({Asphalt(), Grass(), Dirt()});
     json nodes = CommonNodes("hills", materials, p0[0] - 400, ground + 0.1f, p0[1] - 400, yaw);
     nodes.push_back(TerrainNode("hills", -400, -400, {0, 1, 2}, res));
+    // Walls along the terrain's border, taller than any hill: beyond it the ground is the plane at
+    // y = 0, so a car that crossed the rim would fall down a cliff and then meet the terrain's
+    // side as a wall of ground that throws it into the sky.
+    const float half = 0.5f * kHillSize - 0.5f, wallHeight = kHillHeight + 15.0f;
+    const float wallY = 0.5f * wallHeight - 5.0f;
+    nodes.push_back(
+        Box("WallNorth", V3(0, wallY, half), V3(kHillSize, wallHeight, 1), V3(0, 0, 0), "concrete"));
+    nodes.push_back(
+        Box("WallSouth", V3(0, wallY, -half), V3(kHillSize, wallHeight, 1), V3(0, 0, 0), "concrete"));
+    nodes.push_back(
+        Box("WallEast", V3(half, wallY, 0), V3(1, wallHeight, kHillSize), V3(0, 0, 0), "concrete"));
+    nodes.push_back(
+        Box("WallWest", V3(-half, wallY, 0), V3(1, wallHeight, kHillSize), V3(0, 0, 0), "concrete"));
     return {{"nodes", nodes}};
 }
 
