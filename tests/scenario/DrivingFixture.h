@@ -198,7 +198,7 @@ protected:
     }
 
     static void Report(const char* what, double value, const char* unit) {
-        std::printf("[measured] %s: %.2f %s\n", what, value, unit);
+        std::printf("[measured] %s: %.3f %s\n", what, value, unit);
         ::testing::Test::RecordProperty(what, std::to_string(value) + " " + unit);
     }
 

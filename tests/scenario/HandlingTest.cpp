@@ -61,27 +61,24 @@ TEST_P(StepSteerTest, UpAxisStaysAboveHalfWhileTheCarSlidesOrRunsWide) {
     RunUpTo(c.kmh);
     ASSERT_GE(SpeedKmh(), c.kmh - 1.0f) << "run-up";
 
+    // The roof axis' vertical component as the telemetry writes it, over the steering and a second
+    // after it; the lateral acceleration is the velocity's turn rate (square to the path, so a
+    // spinning car's yaw does not count), averaged over quarter seconds.
     float minUp = 1.0f, peakLateralG = 0.0f;
-    Vector3 lastVelocity = body->GetVelocity();
-    Vector3 lateralSum{};
-    int window = 0;
-    for (int i = 0; i < FramesFor(3.0f); ++i) {
-        Step(c.throttle ? 1.0f : 0.0f, c.steering);
-        minUp = std::min(minUp, Up().y);
-        // Lateral acceleration, averaged over a quarter second to smooth the tread-node noise.
+    Vector3 last = body->GetVelocity(), turn{};
+    for (int i = 0; i < FramesFor(4.0f); ++i) {
+        const bool steering = i < FramesFor(3.0f);
+        Step(steering && c.throttle ? 1.0f : 0.0f, steering ? c.steering : 0.0f);
+        minUp = std::min(minUp, Sample().upY);
         const Vector3 v = body->GetVelocity();
-        lateralSum = lateralSum + (v - lastVelocity) * (1.0f / kFrame);
-        lastVelocity = v;
-        if (++window == 15) {
-            const Vector3 a = lateralSum * (1.0f / 15.0f);
-            const Vector3 side = Vector3::Cross(Vector3::up(), Forward()).normalized();
-            peakLateralG = std::max(peakLateralG, std::fabs(Vector3::Dot(a, side)) / 9.8f);
-            lateralSum = {};
-            window = 0;
+        const Vector3 across = Vector3::Cross(Vector3::up(), Vector3{v.x, 0.0f, v.z}).normalized();
+        turn = turn + across * (Vector3::Dot(v - last, across) / kFrame);
+        last = v;
+        if (i % 15 == 14) {
+            peakLateralG = std::max(peakLateralG, turn.magnitude() / 15.0f / 9.8f);
+            turn = {};
         }
     }
-    Drive(FramesFor(1.0f), 0.0f, 0.0f);
-    minUp = std::min(minUp, Up().y);
     Report("step_steer_min_up", minUp, "");
     Report("step_steer_peak_lateral", peakLateralG, "g");
     EXPECT_FALSE(nonFinite);

@@ -61,6 +61,8 @@ struct EdgeKind {
 
 /// Forces that never deform or break a part: far above anything a crash produces.
 constexpr float kUnbreakable = 1.0e9f;
+/// How far the engine's shock control shifts a shock's rest length, fraction of its base length.
+constexpr float kShockTravel = 0.1f;
 
 class Builder {
 public:
@@ -356,10 +358,13 @@ CarSkeleton BuildCarSkeleton(const json& params) {
             b.AddEdge(hub, top, spring, 1.0f + axial / (k * len));
         }
         // Active shock: a bump stop without a spring of its own between the inner hub and the
-        // belt node. It is inert inside its bounds and stiffens sharply past them; the engine's
-        // shock control shifts its rest length by up to 10 %, which moves the travel limits.
+        // belt node. It is inert inside its bounds and stiffens sharply past them. The engine's
+        // shock control reads the tilt of the line from the axis Y node to Center, which for an
+        // upright car (Y above Center, as the body frame needs) is -90 degrees: it drives every
+        // side +1 shock to 0.9 of its base length within 4 s and holds it there. The base length
+        // is made 1/0.9 of the measured one, so the held stop has its bounds where designed.
         const EdgeKind stop{0, 0, kUnbreakable, kUnbreakable, 0, 3, shockBound, shockBound};
-        const int32_t shock = b.AddEdge(innerHub, top, stop);
+        const int32_t shock = b.AddEdge(innerHub, top, stop, 1.0f / (1.0f - kShockTravel));
         car.shocks.push_back({shock, 1});
     }
     for (std::size_t i = 0; i < chassisEdgeCount; ++i) {
