@@ -53,6 +53,10 @@ NORVIK_API void NorvikClearLastError(void) {
     NorvikEngine::ClearLastError();
 }
 
+NORVIK_API int32_t NorvikGetVersion(void) {
+    return NORVIK_VERSION;
+}
+
 NORVIK_API void NorvikPluginLoad(void*) {}
 
 NORVIK_API void NorvikPluginUnload(void) {}

@@ -14,5 +14,6 @@
 #include "norvik/norvik_records_softbody.h"
 #include "norvik/norvik_records_vehicle.h"
 #include "norvik/norvik_types.h"
+#include "norvik/norvik_version.h"
 
 #endif

@@ -39,7 +39,7 @@ if(_leaks)
 endif()
 
 set(_required RunTimer1 RunTimer2 ConvertValue ConvertValue2 SetValueS1 StopTimer SortData DisposeEngine
-  PhysicsRayCast NorvikGetLastError NorvikClearLastError NorvikPluginLoad NorvikPluginUnload)
+  PhysicsRayCast NorvikGetLastError NorvikClearLastError NorvikGetVersion NorvikPluginLoad NorvikPluginUnload)
 foreach(_name IN LISTS _required)
   if(NOT _name IN_LIST _defined)
     message(FATAL_ERROR "missing export ${_name}")

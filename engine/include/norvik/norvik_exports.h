@@ -19,6 +19,7 @@
 
 #include "norvik_records_core.h"
 #include "norvik_types.h"
+#include "norvik_version.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -51,6 +52,10 @@ NORVIK_API RayCastResult PhysicsRayCast(const norvik_ray* ray, float maxDistance
 NORVIK_API const char* NorvikGetLastError(void);
 /** Forgets the last error message. */
 NORVIK_API void NorvikClearLastError(void);
+
+/** The version of the loaded library, as NORVIK_VERSION encodes it. A host compares its major
+ *  part, NorvikGetVersion() / 10000, with NORVIK_VERSION_MAJOR before the first other call. */
+NORVIK_API int32_t NorvikGetVersion(void);
 
 /** The host's library-load and library-unload hooks; both do nothing. */
 NORVIK_API void NorvikPluginLoad(void* interfaces);

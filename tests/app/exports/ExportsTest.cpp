@@ -54,6 +54,11 @@ TEST_F(ExportsTest, WithoutAnApplicationEveryCallDoesNothing) {
     EXPECT_EQ(LastError(), "");
 }
 
+TEST_F(ExportsTest, TheLibraryReportsTheVersionOfItsHeader) {
+    EXPECT_EQ(NorvikGetVersion(), NORVIK_VERSION);
+    EXPECT_EQ(NorvikGetVersion() / 10000, NORVIK_VERSION_MAJOR);
+}
+
 TEST_F(ExportsTest, UnknownCommandCodesFailWithoutCrossingTheBoundary) {
     RunTimer1();
     int32_t id = 1;

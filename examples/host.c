@@ -1,7 +1,7 @@
-/* The README's host example, built as C: the public header must stay plain C and the library usable
-   from a C host. */
-#include <stdio.h>
+/* The smallest host: one object stepped for a second of frames. Plain C, so the public header must
+   stay C and the library usable from a C program. */
 #include "norvik_engine.h"
+#include <stdio.h>
 
 int main(void) {
     d_fobject_data id = {42};
@@ -9,8 +9,12 @@ int main(void) {
     RunTimer1();                           /* worker pool (once per process) and a fresh application */
     SortData(NORVIK_CMD_ADD_OBJECT, list); /* one object; add component items for a real body */
     RunTimer2();                           /* start: the first physics job runs now */
-    for (int frame = 0; frame < 60; ++frame) { ConvertValue(0.0165f); ConvertValue2(0.0165f); }
-    if (NorvikGetLastError()[0]) printf("engine: %s\n", NorvikGetLastError());
+    for (int frame = 0; frame < 60; ++frame) {
+        ConvertValue(0.0165f);
+        ConvertValue2(0.0165f);
+    }
+    if (NorvikGetLastError()[0])
+        printf("engine: %s\n", NorvikGetLastError());
     StopTimer();
     return NorvikGetLastError()[0] ? 1 : 0;
 }
