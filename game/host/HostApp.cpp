@@ -217,19 +217,36 @@ bool& ShutDown() {
     return s;
 }
 
+// An installed game keeps its assets in PREFIX/share/norvik beside PREFIX/bin; a development build
+// finds the source tree's assets above its build folder. Neither depends on the working directory.
+#ifndef NORVIK_ASSETS_FROM_BIN
+#define NORVIK_ASSETS_FROM_BIN "../share/norvik"
+#endif
+
+bool HasBuildList(const fs::path& folder) {
+    std::error_code ec;
+    return fs::exists(folder / "scenes" / "build.json", ec);
+}
+
 fs::path FindAssets(const std::string& option) {
     if (!option.empty())
         return fs::absolute(option);
     if (const char* env = std::getenv("NORVIK_ASSETS_DIR"); env && *env)
         return fs::absolute(env);
     std::error_code ec;
-    if (fs::exists("assets/scenes/build.json", ec))
-        return fs::absolute("assets");
-    // Installed next to the executable, or the source tree above a build folder.
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    for (fs::path d = exe.parent_path(); !ec && !d.empty() && d != d.root_path(); d = d.parent_path())
-        if (fs::exists(d / "assets" / "scenes" / "build.json", ec))
-            return d / "assets";
+    const fs::path exeDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    if (!ec) {
+        if (fs::path installed = (exeDir / NORVIK_ASSETS_FROM_BIN).lexically_normal();
+            HasBuildList(installed))
+            return installed;
+        for (fs::path d = exeDir; !d.empty() && d != d.root_path(); d = d.parent_path())
+            if (HasBuildList(d / "assets"))
+                return d / "assets";
+    }
+#ifdef NORVIK_INSTALLED_ASSETS
+    if (HasBuildList(NORVIK_INSTALLED_ASSETS))
+        return NORVIK_INSTALLED_ASSETS;
+#endif
     return fs::absolute("assets");
 }
 } // namespace
