@@ -7,6 +7,8 @@ if(NORVIK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${NORVIK_CCACHE}")
 endif()
 
+include(GNUInstallDirs)
+
 find_package(Threads REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(cereal REQUIRED)
@@ -39,6 +41,29 @@ function(norvik_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# norvik_label_targets(LABELS ... TARGETS ...): the targets that tests with these labels run. Each
+# label gets a build target norvik_tests_<label>, so a sanitizer or fuzz tree builds only what it
+# tests (`cmake --build build/tsan --target norvik_tests_concurrency`).
+function(norvik_label_targets)
+  cmake_parse_arguments(L "" "" "LABELS;TARGETS" ${ARGN})
+  foreach(_label IN LISTS L_LABELS)
+    set_property(GLOBAL APPEND PROPERTY NORVIK_TEST_LABELS ${_label})
+    set_property(GLOBAL APPEND PROPERTY NORVIK_LABEL_TARGETS_${_label} ${L_TARGETS})
+  endforeach()
+endfunction()
+
+# Called once, after every folder: makes the norvik_tests_<label> targets.
+function(norvik_add_label_targets)
+  get_property(_labels GLOBAL PROPERTY NORVIK_TEST_LABELS)
+  list(REMOVE_DUPLICATES _labels)
+  foreach(_label IN LISTS _labels)
+    get_property(_targets GLOBAL PROPERTY NORVIK_LABEL_TARGETS_${_label})
+    list(REMOVE_DUPLICATES _targets)
+    add_custom_target(norvik_tests_${_label})
+    add_dependencies(norvik_tests_${_label} ${_targets})
+  endforeach()
+endfunction()
+
 # norvik_add_test(NAME n SOURCES ... LIBS ... LABELS ...)
 # One GoogleTest executable; every test case becomes a CTest test with the given labels.
 function(norvik_add_test)
@@ -52,6 +77,7 @@ function(norvik_add_test)
   # gtest_discover_tests splits list-valued properties, so several labels travel as one joined
   # label ("unit-concurrency"); `ctest -L` matches labels as regular expressions, so both parts
   # still select it.
+  norvik_label_targets(LABELS ${T_LABELS} TARGETS ${T_NAME})
   string(JOIN "-" _labels ${T_LABELS})
   gtest_discover_tests(${T_NAME}
     PROPERTIES LABELS "${_labels}" TIMEOUT ${T_TIMEOUT}
@@ -92,4 +118,5 @@ function(norvik_add_fuzz)
     add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${_args})
   endif()
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
+  norvik_label_targets(LABELS fuzz TARGETS ${F_NAME})
 endfunction()

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   ccache
   python3 python3-matplotlib
+  pkgconf dpkg-dev
 )
 
 missing=()

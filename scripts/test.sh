@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The whole test suite: Release build with every label (the `gl` label under a virtual screen, the
+# The whole test suite: installs what the machine lacks, then a Release build with every label
+# (the `gl` label under a virtual screen, `install` packs and installs the engine and the game, the
 # three-minute `soak`), the fuzz targets for a short budget, the address+undefined sanitizer build
-# with the unit and scenario tests, and the concurrency tests under the thread sanitizer.
+# with the unit and scenario tests, and the concurrency tests under the thread sanitizer. The fuzz
+# and thread-sanitizer trees build only the targets their label runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
 
 jobs=${NORVIK_JOBS:-$(nproc)}
 passed=0
@@ -31,20 +35,20 @@ run_ctest() { # preset, label regex, [runner...]
 }
 
 scripts/build.sh release
-run_ctest release 'unit|scenario'
+run_ctest release 'unit|scenario|install'
 if command -v xvfb-run >/dev/null; then
   run_ctest release 'gl' xvfb-run -a -s "-screen 0 1280x720x24"
 fi
 run_ctest release 'soak'
 
-scripts/build.sh fuzz
+scripts/build.sh fuzz --target norvik_tests_fuzz
 run_ctest fuzz 'fuzz'
 
 scripts/build.sh asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest asan 'unit|scenario'
 
-scripts/build.sh tsan
+scripts/build.sh tsan --target norvik_tests_concurrency
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 run_ctest tsan 'concurrency'
 
