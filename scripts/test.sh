@@ -35,11 +35,12 @@ run_ctest() { # preset, label regex, [runner...]
 }
 
 scripts/build.sh release
-run_ctest release 'unit|scenario|install'
+# The soak runs for fixed wall-clock minutes on one core; it starts first (its COST) and the other
+# tests share the remaining jobs meanwhile.
+run_ctest release 'unit|scenario|install|soak'
 if command -v xvfb-run >/dev/null; then
   run_ctest release 'gl' xvfb-run -a -s "-screen 0 1280x720x24"
 fi
-run_ctest release 'soak'
 
 scripts/build.sh fuzz --target norvik_tests_fuzz
 run_ctest fuzz 'fuzz'
