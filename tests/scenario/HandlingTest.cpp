@@ -35,17 +35,18 @@ std::string CaseName(const ::testing::TestParamInfo<StepSteerCase>& info) {
 class StepSteerTest : public DrivingTest, public ::testing::WithParamInterface<StepSteerCase> {
 protected:
     /// Drives north up a lane at x = -150 (nothing stands west of the bridge) until `kmh`; when
-    /// the lane runs out the car is carried back to its south end with its motion unchanged.
+    /// the lane runs out the car is carried back to its south end, and onto the lane's line, with
+    /// its motion unchanged.
     void RunUpTo(float kmh) {
         MoveBy({-150.0f - Position().x, 0.0f, -185.0f - Position().z}, true);
         Drive(60, 0.0f, 0.0f);
         for (int i = 0; i < FramesFor(40.0f) && SpeedKmh() < kmh; ++i) {
             Step(1.0f, 0.0f);
             if (Position().z > 100.0f)
-                MoveBy({0.0f, 0.0f, -285.0f}, false);
+                MoveBy({-150.0f - Position().x, 0.0f, -285.0f}, false);
         }
         if (Position().z > -60.0f)
-            MoveBy({0.0f, 0.0f, -185.0f - Position().z}, false);
+            MoveBy({-150.0f - Position().x, 0.0f, -185.0f - Position().z}, false);
     }
     void MoveBy(Vector3 delta, bool reset) {
         const Vector3 target = body->NodePositions()[0] + delta;
@@ -92,6 +93,12 @@ std::vector<StepSteerCase> StepSteerTable() {
             for (float steering : {0.25f, 0.5f, 1.0f})
                 for (bool throttle : {false, true})
                     out.push_back({car, kmh, steering, throttle});
+    // Close to each car's top speed (about 137 and 184 km/h): a nudge on throttle and full lock
+    // coasting.
+    for (const auto& [car, kmh] : {std::pair{"hatch", 130.0f}, std::pair{"rally", 160.0f}}) {
+        out.push_back({car, kmh, 0.25f, true});
+        out.push_back({car, kmh, 1.0f, false});
+    }
     return out;
 }
 
