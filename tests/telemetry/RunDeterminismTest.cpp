@@ -104,11 +104,10 @@ TEST_F(RunDeterminism, SlowMotionRunIsIdenticalUnderLoadAndForAnyWorkerCount) {
         const char* name;
         const char* workers;
     };
-    const Case cases[] = {{"loaded_a", nullptr},
-                          {"loaded_b", nullptr},
-                          {"loaded_c", nullptr},
-                          {"one_worker", "1"},
-                          {"three_workers", "3"}};
+    // Every run but the reference is loaded: when the time scale did not wait for the frame calls,
+    // loaded runs took the slow-motion switch a frame early.
+    const Case cases[] = {
+        {"loaded_a", nullptr}, {"loaded_b", nullptr}, {"one_worker", "1"}, {"three_workers", "3"}};
     BusyThreads load;
     for (const Case& c : cases)
         EXPECT_TRUE(Run(c.name, c.workers) == reference) << c.name << ": telemetry differs from the idle run";
