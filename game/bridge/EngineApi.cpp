@@ -6,8 +6,9 @@ namespace NorvikEngine::Bridge {
 
 namespace {
 EngineApi NativeTable() {
-    return EngineApi{::RunTimer1,  ::RunTimer2, ::ConvertValue,       ::ConvertValue2,       ::StopTimer,
-                     ::SetValueS1, ::SortData,  ::NorvikGetLastError, ::NorvikClearLastError};
+    return EngineApi{
+        ::RunTimer1,  ::RunTimer2, ::ConvertValue,       ::ConvertValue2,        ::StopTimer,
+        ::SetValueS1, ::SortData,  ::NorvikGetLastError, ::NorvikClearLastError, ::PhysicsRayCast};
 }
 EngineApi& CurrentTable() {
     static EngineApi table = NativeTable();

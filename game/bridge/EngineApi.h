@@ -3,6 +3,8 @@
 // (a recording shim) to watch the frame protocol without running the physics.
 #pragma once
 
+#include "norvik_engine.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,8 @@ struct EngineApi {
     void (*SortData)(std::int32_t code, void* record);
     const char* (*GetLastError)(); ///< "" when the engine has kept no failure
     void (*ClearLastError)();
+    /// The collision world's ray cast; only while no physics job runs. May be null in a test's table.
+    RayCastResult (*PhysicsRayCast)(const norvik_ray* ray, float maxDistance);
 
     /// The table every call below goes through.
     static const EngineApi& Current();

@@ -261,6 +261,23 @@ void FWorld::InternalRemoveCollider(FStaticCollider* fCollider) {
     id.Dispose();
 }
 
+int FWorld::AddPrePhysicsQuery(std::function<void()> query) {
+    prePhysicsQueries_.emplace_back(++nextQueryToken_, std::move(query));
+    return nextQueryToken_;
+}
+
+void FWorld::RemovePrePhysicsQuery(int token) {
+    std::erase_if(prePhysicsQueries_, [token](const auto& q) { return q.first == token; });
+}
+
+RayCastResult FWorld::RayCast(Vector3 origin, Vector3 direction, float maxDistance) {
+    const EngineApi& api = EngineApi::Current();
+    if (api.PhysicsRayCast == nullptr)
+        return RayCastResult{};
+    const norvik_ray ray{ToFloat3(origin), ToFloat3(direction)};
+    return api.PhysicsRayCast(&ray, maxDistance);
+}
+
 void FWorld::Forget(FObject* fObject) {
     _objects.erase(std::remove(_objects.begin(), _objects.end(), fObject), _objects.end());
 }
@@ -284,6 +301,10 @@ void FWorld::Frame() {
         return;
     currentDt = deltaTime;
     ConvertValue(deltaTime);
+    // The physics job has finished: queries of the collision world are safe until ConvertValue2.
+    const auto queries = prePhysicsQueries_; // a query may remove itself
+    for (const auto& q : queries)
+        q.second();
     // No job runs here: a scale set since the last frame reaches exactly the job launched below.
     if (timeScalePending) {
         timeScalePending = false;

@@ -68,6 +68,14 @@ public:
     static const FPhysicsMaterial* FindPhysicsMaterial(std::string_view name);
     static void StartWorld();
     static float GetTimeScale() { return currentTimeScale; }
+    /// Calls `query` in every world frame while no physics job runs (after ConvertValue, before
+    /// the objects' pre-physics pass): the only time the engine's ray cast may be used. Returns a
+    /// token for RemovePrePhysicsQuery.
+    static int AddPrePhysicsQuery(std::function<void()> query);
+    static void RemovePrePhysicsQuery(int token);
+    /// The engine's ray cast into the static scenery (not the terrain); only inside a
+    /// pre-physics query. A miss, or no engine to ask, has hit 0.
+    static RayCastResult RayCast(Vector3 origin, Vector3 direction, float maxDistance);
     /// Host time scale at once; the engine's from the next frame's physics job on (sent between
     /// the frame calls while the level runs, at once before it starts).
     static void SetTimeScale(float timeScale);
@@ -99,6 +107,8 @@ protected:
 
 private:
     FramePacer pacer_;
+    static inline std::vector<std::pair<int, std::function<void()>>> prePhysicsQueries_;
+    static inline int nextQueryToken_ = 0;
     int sceneUnloadedToken_ = -1;
     int quittingToken_ = -1;
 

@@ -7,6 +7,7 @@
 #include "bridge/SoftBodyComponent.h"
 
 #include "host/Input.h"
+#include "host/Rendering.h"
 #include "host/Scene.h"
 #include "host/Time.h"
 
@@ -19,7 +20,39 @@ void CameraController::Awake() {
     // The camera restores its own last rotation every frame before it smooths towards the body,
     // so it starts from the authored one.
     TPSLastRotation = node().rotation();
+    // Held weakly: a camera freed without its OnDestroy (a torn-down scene) must not be called.
+    Host::WeakRef<CameraController> self(this);
+    probeToken_ = Bridge::FWorld::AddPrePhysicsQuery([self] {
+        CameraController* c = self.get();
+        if (c == nullptr || !c->probeWanted_)
+            return;
+        const Vector3 span = c->probeTo_ - c->probeFrom_;
+        const float length = span.magnitude();
+        const RayCastResult hit = Bridge::FWorld::RayCast(c->probeFrom_, span / length, length);
+        c->probeFree_ = hit.hit != 0 ? std::clamp(hit.distance, 0.0f, length) : length;
+        c->probedFrom_ = c->probeFrom_;
+        c->probedTo_ = c->probeTo_;
+        c->probeWanted_ = false;
+    });
 }
+
+void CameraController::OnDestroy() {
+    Bridge::FWorld::RemovePrePhysicsQuery(probeToken_);
+}
+
+namespace {
+float TerrainHeight(float x, float z) {
+    const Host::Terrain* terrain = Host::Terrain::activeTerrain();
+    if (terrain == nullptr || !terrain->terrainData)
+        return -Host::Mathf::Infinity;
+    const Vector3 corner = terrain->node().position();
+    const Vector3 size = terrain->terrainData->size;
+    const float lx = x - corner.x, lz = z - corner.z;
+    if (lx < 0.0f || lz < 0.0f || lx > size.x || lz > size.z)
+        return -Host::Mathf::Infinity;
+    return corner.y + terrain->terrainData->SampleHeight(lx, lz);
+}
+} // namespace
 
 void CameraController::Initialize(Bridge::SoftBodyComponent* followed) {
     body = followed;
@@ -58,6 +91,22 @@ void CameraController::LateUpdate() {
     in.scroll = Host::Input::GetAxis("Mouse ScrollWheel");
     in.drag = CameraUIControl::CameraDrag;
     in.gear = Bridge::CarStatistics::CurrentGear;
+    in.groundHeight = TerrainHeight;
+    in.sceneryClearance = [this](Vector3 from, Vector3 to) {
+        const float length = (to - from).magnitude();
+        // The answer for last frame's segment stands for this one while they are close.
+        const bool close = probeFree_ >= 0.0f && (probedFrom_ - from).magnitude() < 1.0f &&
+                           (probedTo_ - to).magnitude() < 1.5f;
+        probeFrom_ = from;
+        probeTo_ = to;
+        probeWanted_ = length > 1e-4f;
+        return close && probeFree_ < (probedTo_ - probedFrom_).magnitude() ? std::min(probeFree_, length)
+                                                                           : length;
+    };
+    if (Host::Input::GetKeyDown(Host::KeyCode::C))
+        damageView = !damageView;
+    if (damageView)
+        in.dentDirection = DentDirection(*body);
     UpdateCamera(frame, in);
 }
 
@@ -89,46 +138,126 @@ void CameraController::Place(const CameraBodyFrame& frame, const CameraInputs& i
         direction = d;
     lastDirection = d;
 
+    // Heading and slope from the nose direction: unlike the body's Euler angles they keep their
+    // meaning when the car lies on its side or its roof.
+    const Vector3 nose = frame.rotation * Vector3::forward();
+    const float flat = std::sqrt(nose.x * nose.x + nose.z * nose.z);
+    if (flat > 0.2f && std::isfinite(flat))
+        heading = std::atan2(nose.x, nose.z) * Host::Mathf::Rad2Deg;
+    const float slope = std::clamp(-std::asin(std::clamp(nose.y, -1.0f, 1.0f)) * Host::Mathf::Rad2Deg,
+                                   -maxFollowPitch, maxFollowPitch);
     const Vector3 e = frame.rotation.eulerAngles();
+
     float turn = TPSAutoReverse && direction != 1 ? 180.0f : 0.0f;
     float t = 1.0f - TPSRotationDamping;
-    if (lookBackNow) {
+    float pitchTarget = slope;
+    if (damageView) {
+        // From the dented side, looking down on it; a whole car shows its front.
+        const Vector3 dent = in.dentDirection;
+        turn =
+            dent.sqrMagnitude() > 1e-6f ? std::atan2(dent.x, dent.z) * Host::Mathf::Rad2Deg + 180.0f : 180.0f;
+        pitchTarget = damageViewPitch;
+    } else if (lookBackNow) {
         turn = 180.0f;
         t = 0.0f;
     }
+    if (!damageView && turn == 180.0f)
+        pitchTarget = -slope; // looking back, the body's nose-up pitch is a nose-down pitch
 
-    // Looking back, the body's nose-up pitch is a nose-down pitch seen from the front.
     float pitch =
-        TPSLockX ? SmoothAngle(current.x, turn == 180.0f ? -e.x : e.x, xVelocity, t, in.frameTime) : 0.0f;
+        TPSLockX || damageView ? SmoothAngle(current.x, pitchTarget, xVelocity, t, in.frameTime) : 0.0f;
     float yaw = 0.0f;
-    if (useOrbitInTPSCameraMode) {
+    if (useOrbitInTPSCameraMode && !damageView) {
         if (orbitY != 0.0f)
             pitch = orbitY_Smoothed;
         if (TPSLockY)
-            yaw = orbitX == 0.0f ? SmoothAngle(current.y, e.y + turn, yVelocity, t, in.frameTime)
-                                 : SmoothAngle(current.y, e.y + orbitX_Smoothed, yVelocity, in.worldFrameTime,
-                                               in.frameTime);
+            yaw = orbitX == 0.0f ? SmoothAngle(current.y, heading + turn, yVelocity, t, in.frameTime)
+                                 : SmoothAngle(current.y, heading + orbitX_Smoothed, yVelocity,
+                                               in.worldFrameTime, in.frameTime);
         else
             yaw = orbitX == 0.0f
                       ? 0.0f
                       : SmoothAngle(current.y, orbitX_Smoothed, yVelocity, in.worldFrameTime, in.frameTime);
-    } else if (TPSLockY) {
-        yaw = SmoothAngle(current.y, e.y + turn, yVelocity, t, in.frameTime);
+    } else if (TPSLockY || damageView) {
+        yaw = SmoothAngle(current.y, heading + turn, yVelocity, t, in.frameTime);
     }
     float roll = TPSLockZ ? SmoothAngle(current.z, e.z, zVelocity, t, in.frameTime) : 0.0f;
 
-    if (std::isnan(pitch) || std::isnan(yaw) || std::isnan(roll))
+    if (std::isnan(pitch) || std::isnan(yaw) || std::isnan(roll) || !std::isfinite(frame.position.x))
         return; // keeps the restored rotation and the last position
 
     const Quaternion r = Quaternion::Euler(pitch, yaw, roll);
     const float dist = std::max(TPSMinDistance, TPSDistance + zoomScroll);
-    const Vector3 up = frame.rotation * Vector3::up();
+    // Offsets turn with the heading only and rise along the world's up, so a car on its roof
+    // does not put the camera under the ground.
+    const Quaternion level = Quaternion::Euler(0.0f, heading, 0.0f);
     Vector3 position =
-        frame.position + r * Vector3{0.0f, 0.0f, -dist} + frame.rotation * TPSOffset + up * TPSHeight;
+        frame.position + r * Vector3{0.0f, 0.0f, -dist} + level * TPSOffset + Vector3::up() * TPSHeight;
     if (TPSDynamic)
-        position += frame.rotation * acceleration_Smoothed / -20.0f;
+        position += level * acceleration_Smoothed / -20.0f;
+    Vector3 pivot = frame.position + Vector3::up() * kPivotHeight;
+    if (damageView) {
+        // Scenery is probed from the dented end, so the wall the car hit keeps the camera on the
+        // car's side of it, looking down on the dent.
+        Vector3 toDent = frame.rotation * in.dentDirection;
+        toDent.y = 0.0f;
+        if (toDent.sqrMagnitude() > 1e-6f)
+            pivot += toDent.normalized() * kDentReach;
+    }
+    position = Unobstructed(pivot, position, in);
     cam.SetPositionAndRotation(position, r);
     TPSLastRotation = cam.rotation();
+}
+
+Vector3 CameraController::Unobstructed(Vector3 pivot, Vector3 desired, const CameraInputs& in) const {
+    const Vector3 span = desired - pivot;
+    const float length = span.magnitude();
+    if (!(length > 1e-4f))
+        return desired;
+    const Vector3 dir = span / length;
+    float free = length;
+    if (in.sceneryClearance)
+        free = std::min(free, in.sceneryClearance(pivot, desired));
+    auto ground = [&](Vector3 p) {
+        const float g = in.groundHeight ? in.groundHeight(p.x, p.z) : -Host::Mathf::Infinity;
+        return std::isfinite(g) ? g : -Host::Mathf::Infinity;
+    };
+    // A hill behind the car: stop before the first sample of the segment inside the ground.
+    constexpr int kSamples = 8;
+    for (int k = 1; k <= kSamples; ++k) {
+        const float along = length * static_cast<float>(k) / kSamples;
+        const Vector3 p = pivot + dir * along;
+        if (p.y < ground(p) + clearance) {
+            free = std::min(free, along - length / kSamples);
+            break;
+        }
+    }
+    Vector3 out = free < length ? pivot + dir * std::max(free - clearance, kMinimumPull) : desired;
+    out.y = std::max(out.y, ground(out) + clearance);
+    return out;
+}
+
+Vector3 CameraController::DentDirection(const Bridge::SoftBodyComponent& body) {
+    const auto& rest = body.GetMeshNodes();
+    const auto& now = body.NodePositions();
+    const SB_Axis axis = body.Axis();
+    if (rest.empty() || rest.size() != now.size() || axis.Center < 0 ||
+        static_cast<std::size_t>(axis.Center) >= rest.size())
+        return {};
+    const Quaternion toBody = body.CurrentRotation().Inverse();
+    const Vector3 origin = body.CurrentPosition();
+    const Vector3 centre = Bridge::ToVector3(rest[static_cast<std::size_t>(axis.Center)]);
+    Vector3 sum;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const Vector3 restPos = Bridge::ToVector3(rest[i]);
+        const float dent = (toBody * (now[i] - origin) - restPos).magnitude();
+        if (dent < kDentThreshold || !std::isfinite(dent))
+            continue;
+        Vector3 side = restPos - centre;
+        side.y = 0.0f;
+        sum += side.normalized() * dent;
+    }
+    return sum.magnitude() > kDentThreshold ? sum.normalized() : Vector3{};
 }
 
 void CameraController::UpdateOrbit(const CameraInputs& in) {

@@ -1,8 +1,13 @@
 // The player's third-person camera. CameraController follows the soft body's origin from behind
 // and above, swings round when the car reverses, can look back, lean back under acceleration and,
-// in orbit mode, turn round the car as the player drags. It runs late in the frame, after the world
-// driver and every frame update, and only once the world has started. CameraCollider sits beside it
-// on the camera object and has no effect while the game runs.
+// in orbit mode, turn round the car as the player drags. It follows the car's heading and, gently,
+// its slope, but keeps the world's up: the horizon stays level and the camera stays above the car
+// whether it rolls or lands on its roof. Scenery between the car and the camera (the engine's ray
+// cast) and the terrain pull the camera in or lift it, in chase and orbit mode alike. The damage
+// view (key C or the HUD) turns the camera to the side of the car that is dented most. It runs
+// late in the frame, after the world driver and every frame update, and only once the world has
+// started. CameraCollider sits beside it on the camera object and has no effect while the game
+// runs.
 //
 // Depends on the host's scene graph, time and input, on the bridge's FWorld (started flag and the
 // fixed world frame time) and soft-body adapter (origin node and velocity), and on CarStatistics.
@@ -10,6 +15,8 @@
 
 #include "host/Math.h"
 #include "host/Node.h"
+
+#include <functional>
 
 namespace NorvikEngine::Bridge {
 class SoftBodyComponent;
@@ -37,6 +44,14 @@ struct CameraInputs {
     float scroll = 0.0f;         ///< "Mouse ScrollWheel" axis this frame
     Vector2 drag;                ///< CameraUIControl::CameraDrag, degrees per frame
     int gear = 0;                ///< CarStatistics::CurrentGear: -1 reverse, 0 neutral, 1.. forward
+    /// Free distance along the segment from → to before scenery, m (the segment's length when
+    /// clear); empty: no scenery.
+    std::function<float(Vector3 from, Vector3 to)> sceneryClearance;
+    /// Ground height at world (x, z), m; empty or -infinity: no ground there.
+    std::function<float(float x, float z)> groundHeight;
+    /// The most dented side of the body, a horizontal direction in the body's axes (+z the nose);
+    /// zero when the body is whole.
+    Vector3 dentDirection;
 };
 
 class CameraController : public Host::Behaviour {
@@ -44,7 +59,7 @@ public:
     // --- settings ---
     bool TPSLockX = true;                ///< follow the body's pitch
     bool TPSLockY = true;                ///< follow the body's yaw
-    bool TPSLockZ = true;                ///< follow the body's roll
+    bool TPSLockZ = false;               ///< follow the body's roll (off: the horizon stays level)
     bool TPSDynamic = false;             ///< drop back under acceleration
     bool useOrbitInTPSCameraMode = true; ///< orbit mode (the camera UI starts in chase mode)
     bool TPSAutoReverse = true;          ///< look along the travel direction in reverse
@@ -60,6 +75,10 @@ public:
     float orbitSmooth = 40.0f;           ///< orbit follow rate, 1/s
     float minOrbitY = -15.0f;            ///< degrees
     float maxOrbitY = 70.0f;             ///< degrees
+    float maxFollowPitch = 25.0f;        ///< steepest slope the chase pitch follows, degrees
+    float clearance = 0.4f;              ///< kept from scenery and ground, m
+    bool damageView = false;             ///< look at the most dented side (C key, the HUD)
+    float damageViewPitch = 45.0f;       ///< looking down on the dent (and over a wall it hit), degrees
 
     // --- state ---
     float zoomScroll = 0.0f;      ///< added to TPSDistance, m
@@ -78,12 +97,17 @@ public:
     Vector3 accelerationVelocity; ///< smoothing velocity of acceleration_Smoothed, m/s³
     int direction = 1;            ///< 1 forward, -1 reverse
     int lastDirection = 1;
+    float heading = 0.0f; ///< the body's last well-defined heading (nose not vertical), degrees
     Bridge::SoftBodyComponent* body = nullptr;
     bool isInitialized = false;
 
     static constexpr float kOrbitDelay = 1.0f;             ///< drag and zoom ignored this long after spawn, s
     static constexpr float kAccelerationLimit = 10.0f;     ///< m/s²
     static constexpr float kAccelerationSmoothTime = 0.3f; ///< s
+    static constexpr float kPivotHeight = 1.0f;    ///< scenery is probed from this high above the body, m
+    static constexpr float kMinimumPull = 0.3f;    ///< closest the scenery pulls the camera to the pivot, m
+    static constexpr float kDentThreshold = 0.02f; ///< node displacement that counts as a dent, m
+    static constexpr float kDentReach = 1.5f;      ///< from the body origin towards the dented end, m
 
     void Initialize(Bridge::SoftBodyComponent* followed);
     void SetCameraMode(CameraMode mode);
@@ -95,14 +119,28 @@ public:
     /// Critically damped move from `current` towards `target` by the shortest way round, degrees.
     static float SmoothAngle(float current, float target, float& velocity, float smoothTime, float deltaTime);
 
+    /// The most dented side of `body` as a horizontal direction in its axes; zero when whole.
+    static Vector3 DentDirection(const Bridge::SoftBodyComponent& body);
+
 protected:
     void Awake() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
 private:
     void UpdateAcceleration(const CameraBodyFrame& frame, const CameraInputs& in);
     void Place(const CameraBodyFrame& frame, const CameraInputs& in);
+    /// The camera position pulled in before scenery and lifted above the ground.
+    Vector3 Unobstructed(Vector3 pivot, Vector3 desired, const CameraInputs& in) const;
     void UpdateOrbit(const CameraInputs& in);
+
+    // The engine's ray cast may run only while no physics job does: the segment asked for in one
+    // frame is cast in the world's next pre-physics window, and its answer used from then on.
+    int probeToken_ = -1;
+    Vector3 probeFrom_, probeTo_;
+    bool probeWanted_ = false;
+    float probeFree_ = -1.0f; ///< free distance of the last cast segment, m; < 0 none yet
+    Vector3 probedFrom_, probedTo_;
 };
 
 /// Sits on the camera object next to the controller; has no effect while the game runs.

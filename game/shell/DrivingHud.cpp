@@ -1,5 +1,6 @@
 #include "shell/DrivingHud.h"
 
+#include "shell/CameraController.h"
 #include "shell/CameraUIControl.h"
 #include "shell/FpsCounter.h"
 #include "shell/LevelManager.h"
@@ -88,6 +89,12 @@ void DrivingHud::Awake() {
         BuildWidgets();
     _bindings.Bind(resetButton, [this] { OnReset(); });
     _bindings.Bind(garageButton, [this] { OnGarage(); });
+    _bindings.Bind(damageButton, [this] { OnDamageView(); });
+}
+
+void DrivingHud::OnDamageView() {
+    if (auto* camera = Host::SceneManager::FindObjectOfType<CameraController>())
+        camera->damageView = !camera->damageView;
 }
 
 void DrivingHud::OnReset() {
@@ -180,7 +187,10 @@ void DrivingHud::BuildTrackControls() {
         b->node().SetActive(true);
         return b;
     };
-    if (!Host::SceneManager::FindObjectOfType<TimeControl>(true)) {
+    const bool authoredTimeControl = Host::SceneManager::FindObjectOfType<TimeControl>(true) != nullptr;
+    if (!damageButton)
+        damageButton = addButton("DamageView", "DAMAGE", authoredTimeControl ? -kStep : -2.0f * kStep);
+    if (!authoredTimeControl) {
         Host::Node* slow = node().CreateChild("SlowMotion");
         slow->SetActive(false);
         auto* face = slow->AddComponent<Host::Image>(); // the pointer's target; TimeControl hears it

@@ -99,7 +99,8 @@ private:
                 [](float s) { Log("SetValueS1", s); },
                 &Sort,
                 [] { return Active()->lastError_.c_str(); },
-                [] { Active()->lastError_.clear(); }};
+                [] { Active()->lastError_.clear(); },
+                nullptr}; // no scenery to cast rays into
     }
     NorvikEngine::Bridge::EngineApi previous_{};
     std::string lastError_;

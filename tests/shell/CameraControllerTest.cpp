@@ -82,7 +82,7 @@ TEST_F(CameraTest, ChaseSettlesBehindAndAboveTheBody) {
     }
 }
 
-TEST_F(CameraTest, ChaseFollowsPitchAndRollWithDamping) {
+TEST_F(CameraTest, ChaseFollowsPitchWithDampingAndKeepsTheHorizonLevel) {
     CameraBodyFrame body{{}, Quaternion::Euler(8.0f, 30.0f, -5.0f), {}};
     Run(body, 1);
     // One frame of a 0.3 s smoothing moves only part of the way.
@@ -91,6 +91,9 @@ TEST_F(CameraTest, ChaseFollowsPitchAndRollWithDamping) {
     Run(body, 600);
     EXPECT_NEAR(AngleDiff(Euler().x, 8.0f), 0.0f, 0.05f);
     EXPECT_NEAR(AngleDiff(Euler().y, 30.0f), 0.0f, 0.05f);
+    EXPECT_NEAR(AngleDiff(Euler().z, 0.0f), 0.0f, 0.05f) << "the body's roll leaves the horizon level";
+    cam->TPSLockZ = true; // authored roll following still works
+    Run(body, 600);
     EXPECT_NEAR(AngleDiff(Euler().z, -5.0f), 0.0f, 0.05f);
 
     cam->TPSLockX = cam->TPSLockZ = false;
@@ -218,6 +221,90 @@ TEST_F(CameraTest, NaNBodyKeepsTheLastPlacement) {
     Run(body, 1);
     EXPECT_EQ(camNode->position(), pos);
     EXPECT_EQ(camNode->rotation(), rot);
+}
+
+// Whatever way up the car lies, the camera looks along its heading from behind and above, with a
+// level horizon: on its side, on its roof, nose down in a ditch.
+TEST_F(CameraTest, CarOnItsSideOrRoofKeepsTheCameraBehindAboveAndLevel) {
+    const Vector3 p{0.0f, 0.5f, 0.0f};
+    const struct {
+        const char* what;
+        Quaternion rotation;
+    } cases[] = {
+        {"on its side", Quaternion::Euler(0.0f, 40.0f, 90.0f)},
+        {"on its roof", Quaternion::Euler(0.0f, 40.0f, 180.0f)},
+        {"roof, nose down", Quaternion::Euler(30.0f, 40.0f, 180.0f)},
+        {"nose straight down", Quaternion::Euler(90.0f, 40.0f, 0.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run({p, Quaternion::Euler(0.0f, 40.0f, 0.0f), {}}, 600); // driving along first
+        Run({p, c.rotation, {}}, 600);
+        EXPECT_GT(camNode->position().y, p.y + 1.0f);
+        EXPECT_NEAR(Vector3::Dot(camNode->rotation() * Vector3::right(), Vector3::up()), 0.0f, 1e-3f)
+            << "horizon tilted";
+        const Vector3 back = Quaternion::Euler(0.0f, 40.0f, 0.0f) * -Vector3::forward();
+        EXPECT_GT(Vector3::Dot(camNode->position() - p, back), 4.0f) << "not behind the car";
+    }
+}
+
+// Scenery between the car and the camera pulls the camera in front of it; the ground lifts it.
+TEST_F(CameraTest, ScenerySegmentAndGroundKeepTheCameraOutside) {
+    const Vector3 p{0.0f, 0.0f, 0.0f};
+    CameraBodyFrame body{p, Quaternion::identity(), {}}; // camera wants to sit at z ≈ -5.8
+    CameraInputs in = Inputs();
+    in.sceneryClearance = [](Vector3 from, Vector3 to) {
+        // A wall across z = -3: free up to where the segment meets it.
+        const float length = (to - from).magnitude();
+        if (to.z >= -3.0f)
+            return length;
+        return length * (from.z + 3.0f) / (from.z - to.z);
+    };
+    Run(body, 600, in);
+    EXPECT_GT(camNode->position().z, -3.0f) << "inside the wall";
+    EXPECT_LT(camNode->position().z, -1.5f) << "pulled in further than the wall asks";
+
+    // A hill rising behind the car: the camera stays above it and in front of where it rises.
+    CameraInputs hill = Inputs();
+    hill.groundHeight = [](float, float z) { return z < -2.0f ? (-2.0f - z) * 2.0f : 0.0f; };
+    Run(body, 600, hill);
+    const Vector3 at = camNode->position();
+    EXPECT_GT(at.y, hill.groundHeight(at.x, at.z) + cam->clearance - 1e-3f);
+    // The orbit, dragged low and round, stays above flat ground too.
+    CameraInputs ground = Inputs();
+    ground.groundHeight = [](float, float) { return 0.5f; };
+    cam->SetCameraMode(CameraMode::OrbitTPS);
+    cam->timeSinceSpawn = 2.0f;
+    ground.drag = {3.0f, 3.0f}; // degrees per frame: round and down to the lowest orbit
+    Run(body, 300, ground);
+    EXPECT_GE(camNode->position().y, 0.5f + cam->clearance - 1e-3f);
+}
+
+// The damage view turns the camera to the dented side and looks down on it.
+TEST_F(CameraTest, DamageViewLooksAtTheDentedSide) {
+    const struct {
+        Vector3 dent;     ///< body axes
+        Vector3 expected; ///< side of the car the camera ends on, world
+        float yaw;        ///< body heading
+    } cases[] = {
+        {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, 0.0f},   // front crash: in front
+        {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 90.0f}, // right side of a car heading +x
+        {{}, {0.0f, 0.0f, 1.0f}, 0.0f},                   // whole: the front
+    };
+    for (const auto& c : cases) {
+        CameraBodyFrame body{{}, Quaternion::Euler(0.0f, c.yaw, 0.0f), {}};
+        CameraInputs in = Inputs();
+        in.dentDirection = c.dent;
+        cam->damageView = true;
+        Run(body, 600, in);
+        const Vector3 side = camNode->position();
+        EXPECT_GT(Vector3::Dot(Vector3(side.x, 0.0f, side.z).normalized(), c.expected), 0.95f);
+        EXPECT_NEAR(AngleDiff(Euler().x, cam->damageViewPitch), 0.0f, 0.1f) << "looking down on it";
+        cam->damageView = false;
+        Run(body, 600);
+        EXPECT_LT(Vector3::Dot(camNode->position(), body.rotation * Vector3::forward()), -4.0f)
+            << "back behind the car";
+    }
 }
 
 TEST_F(CameraTest, SmoothAngleTakesTheShortWayRound) {
