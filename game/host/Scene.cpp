@@ -139,8 +139,9 @@ void ProcessPendingSceneLoads() {
             const std::string& name = SceneLoader::BuildList()[p.buildIndex];
             scene = SceneLoader::LoadFile("scenes/" + name + ".json", name, p.buildIndex);
         } catch (const std::exception& e) {
+            // The player stays where they were; the run still ends with a failure status.
             p.op->error = e.what();
-            std::fprintf(stderr, "[host] scene load failed: %s\n", e.what());
+            Application::ReportError(std::string("scene load failed: ") + e.what());
         }
         if (scene)
             Activate(std::move(scene));
