@@ -77,15 +77,12 @@ want hills && shot hills 0 150 0 "$decline,
  $(tap 25 MenuCanvas/TrackSelection/Start)"
 want crash_yard && shot crash_yard 3 120 0 '{"frame": 1, "axes": {}}'
 want on_roof && shot on_roof 1 200 1 '{"frame": 1, "axes": {}}' "$(upside_down_assets)"
-# Full throttle into the crash yard's wall (about 16 s away), then the orbit camera swings round
-# to the car's side, above the crumpled nose (one drag of 100 degrees, applied in a single frame).
-# Throttle is held long enough for a machine drawing 60 frames a second.
-want crash_dent && shot crash_dent 3 1250 1 '{"frame": 20, "axes": {"Vertical": 1}},
+# Full throttle into the crash yard's wall (about 16 s away), a few metres back in reverse, then
+# the damage view (C) looks down on the dented side. Throttle is held long enough for a machine
+# drawing 60 frames a second.
+want crash_dent && shot crash_dent 3 1400 1 '{"frame": 20, "axes": {"Vertical": 1}},
  {"frame": 1050, "axes": {"Vertical": 0}},
- {"frame": 1120, "pointer": [{"action": "down", "target": "HUD/CameraControls/ORBIT"}]},
- {"frame": 1121, "pointer": [{"action": "up", "target": "HUD/CameraControls/ORBIT"}]},
- {"frame": 1130, "pointer": [{"action": "down", "position": [300, 450]}]},
- {"frame": 1131, "pointer": [{"action": "move", "position": [320, 450]}]},
- {"frame": 1132, "pointer": [{"action": "move", "position": [1320, 200]}]},
- {"frame": 1133, "pointer": [{"action": "up", "position": [1320, 200]}]}'
+ {"frame": 1080, "axes": {"Vertical": -1}},
+ {"frame": 1250, "axes": {"Vertical": 0}},
+ {"frame": 1270, "press": ["C"]}'
 ls -l "$out"/*.png
