@@ -198,14 +198,15 @@ json Hud() {
 /// the player's car, the chase camera, the sun, the loading overlay, crash sounds, skid marks, the
 /// frame-rate meter and the driving HUD. (sx, sy, sz) is where the car stands: its tyres touch the
 /// ground at sy.
-json CommonNodes(const std::string& key, json materials, float sx, float sy, float sz, float yaw) {
+json CommonNodes(const std::string& key, json materials, float sx, float sy, float sz, float yaw,
+                 float pitch = 0.0f) {
     json nodes = json::array();
     nodes.push_back(
         Node("FWorld", V3(0, 0, 0), json::array({Comp("FWorld", {{"physicsMaterials", materials}})})));
     nodes.push_back(Node("SpawnPoint", V3(sx, sy, sz)));
-    nodes.back()["rotation"] = {{"euler", V3(0, yaw, 0)}};
+    nodes.back()["rotation"] = {{"euler", V3(pitch, yaw, 0)}};
     json car = {{"slot", kPlayerSlot}, {"name", "Car"}, {"position", V3(sx, sy, sz)}};
-    car["rotation"] = {{"euler", V3(0, yaw, 0)}};
+    car["rotation"] = {{"euler", V3(pitch, yaw, 0)}};
     nodes.push_back(car);
     nodes.push_back(Node("LevelManager", V3(0, 0, 0),
                          json::array({Comp("LevelManager", {{"playerObject", "Car"},
@@ -619,9 +620,26 @@ json Hills(ContentWriter& out) {
     const auto& p0 = line[0];
     const auto& p1 = line[3];
     const float yaw = static_cast<float>(std::atan2(p1[0] - p0[0], p1[1] - p0[1]) * 180 / kPi);
-    const float ground = field.Sample(p0[0] / kHillSize, p0[1] / kHillSize) * kHillHeight;
+    // The road climbs here, so the car is pitched with it and lowered until its highest tyre
+    // touches: all four stand on the road (the shipped cars' track and wheelbase).
+    const float halfTrack = 0.79f, halfBase = 1.333f;
+    const double yawRad = yaw * kPi / 180;
+    const auto groundAt = [&](float across, float along) {
+        const double x = p0[0] + across * std::cos(yawRad) + along * std::sin(yawRad);
+        const double z = p0[1] - across * std::sin(yawRad) + along * std::cos(yawRad);
+        return field.Sample(static_cast<float>(x / kHillSize), static_cast<float>(z / kHillSize)) *
+               kHillHeight;
+    };
+    const float front = 0.5f * (groundAt(-halfTrack, halfBase) + groundAt(halfTrack, halfBase));
+    const float rear = 0.5f * (groundAt(-halfTrack, -halfBase) + groundAt(halfTrack, -halfBase));
+    const float rise = (front - rear) / (2 * halfBase); // along the nose, per metre
+    float sy = -1e9f;
+    for (float across : {-halfTrack, halfTrack})
+        for (float along : {-halfBase, halfBase})
+            sy = std::max(sy, groundAt(across, along) - along * rise);
+    const float pitch = static_cast<float>(-std::atan(rise) * 180 / kPi); // positive pitches the nose down
     json materials = json::array({Asphalt(), Grass(), Dirt()});
-    json nodes = CommonNodes("hills", materials, p0[0] - 400, ground + 0.1f, p0[1] - 400, yaw);
+    json nodes = CommonNodes("hills", materials, p0[0] - 400, sy, p0[1] - 400, yaw, pitch);
     nodes.push_back(TerrainNode("hills", -400, -400, {0, 1, 2}, res));
     // Walls along the terrain's border, taller than any hill: beyond it the ground is the plane at
     // y = 0, so a car that crossed the rim would fall down a cliff and then meet the terrain's
