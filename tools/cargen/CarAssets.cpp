@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <stdexcept>
 
 namespace NorvikContent {
@@ -84,7 +83,7 @@ void WriteSharedCarMaterials(ContentWriter& out) {
     };
     material("car_glass", {0.2f, 0.27f, 0.34f, 1.0f}, "lit");
     material("car_trim", {0.09f, 0.09f, 0.1f, 1.0f}, "lit");
-    // Lamps glow: unlit, so they read at night and in shade alike.
+    // Lamps are unlit: they read as lit lamps in the shade too.
     material("car_headlight", {0.98f, 0.96f, 0.85f, 1.0f}, "unlit");
     material("car_taillight", {1.0f, 0.12f, 0.08f, 1.0f}, "unlit");
     material("car_plate", {0.92f, 0.92f, 0.88f, 1.0f}, "lit");

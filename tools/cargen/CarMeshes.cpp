@@ -210,7 +210,7 @@ public:
                 {stripeX, stripeY, z},       {0, cabin + crown, z}};
     }
 
-    /// Width of the body at z without flares, m (for parts on the ends).
+    /// Half-width of the body's side at z, m (for the parts on the ends).
     float EndWidth(float z) const { return Points(z)[5].x; }
 
 private:
@@ -320,7 +320,7 @@ json BodyMesh(const CarLook& look, const CarSkeleton& car) {
     constexpr int segGroup[kSegments] = {0, 1, 2, 3, 3, 4, 4, 5, 6, 6};
     const float bPillarZ = Lerp(look.roofFrontZ, look.roofRearZ, 0.45f);
     const auto slotOf = [&](int seg, float z) {
-        const float share = std::min(section.CabinShare(z), 1.0f);
+        const float share = section.CabinShare(z);
         const bool windscreen = z > look.roofFrontZ && z < look.windscreenBaseZ;
         const bool rearWindow = z < look.roofRearZ && z > look.rearWindowBaseZ;
         switch (seg) {
