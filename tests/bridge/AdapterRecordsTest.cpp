@@ -164,6 +164,14 @@ TEST_F(SoftBodyAdapter, RecordCarriesWorldRotationAndTheNodeLosesIt) {
         norvik_float3 rest = body->GetMeshNodes()[0];
         EXPECT_EQ(first.x, rest.x + 1.0f);
         EXPECT_EQ(first.z, rest.z + 3.0f);
+        // The exchange buffer starts on that pose too: a body the engine never wrote is not a
+        // heap of nodes at the origin.
+        for (std::size_t i = 0; i < body->GetMeshNodes().size(); ++i) {
+            EXPECT_EQ(record.positions_out[i].x, body->NodePositions()[i].x);
+            EXPECT_EQ(record.positions_out[i].y, body->NodePositions()[i].y);
+        }
+        object->BeforePhysicsTick(); // the game side reads the buffer before any engine frame
+        EXPECT_EQ(body->NodePositions()[0].x, rest.x + 1.0f);
         int hits = 0;
         body->CheckPhysicsHits([&](const SbRaycastHit&) { ++hits; });
         EXPECT_EQ(hits, 0);
