@@ -389,8 +389,7 @@ int HostApp::RunHeadless(const RunOptions& options, const FrameHooks& hooks) {
     if (status == 0 && Application::isQuitRequested())
         status = Application::exitCode();
     if (status == 0 && Lifecycle::errorCount() > 0) {
-        std::fprintf(stderr, "error: %d component callback(s) failed during the run\n",
-                     Lifecycle::errorCount());
+        std::fprintf(stderr, "error: %d failure(s) during the run (see above)\n", Lifecycle::errorCount());
         status = 1;
     }
     return status;

@@ -177,8 +177,7 @@ int WindowedApp::Run(const RunOptions& options) {
         return 1;
     }
     if (Lifecycle::errorCount() > 0) {
-        std::fprintf(stderr, "error: %d component callback(s) failed during the run\n",
-                     Lifecycle::errorCount());
+        std::fprintf(stderr, "error: %d failure(s) during the run (see above)\n", Lifecycle::errorCount());
         return 1;
     }
     return Application::exitCode();
