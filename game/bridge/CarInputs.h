@@ -12,6 +12,14 @@ struct CarInputs {
     static inline float Steering = 0.0f; ///< steering input, [-1, 1], negative = left
 };
 
+/// The inputs of a car that a game-side driver steers instead of the player; a car with its own
+/// controls reads them and leaves CarInputs and CarStatistics to the player's car.
+struct CarControls {
+    float Throttle = 0.0f; ///< [0, 1]
+    float Brake = 0.0f;    ///< [0, 1]
+    float Steering = 0.0f; ///< [-1, 1], negative = left
+};
+
 struct CarStatistics {
     static inline float RPM = 0.0f;             ///< engine speed, rpm
     static inline float Speed = 0.0f;           ///< body speed, m/s

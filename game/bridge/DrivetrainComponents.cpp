@@ -114,9 +114,20 @@ FComponent::Action EngineComponent::OnConstruct(NativeCollection& data) {
     };
 }
 
+namespace {
+
+/// The car's own controls when a driver steers it, else null (the player's inputs).
+const CarControls* OwnControls(const Host::Node& node) {
+    const auto* body = node.GetComponentInParent<SoftBodyComponent>();
+    return body ? body->ownControls : nullptr;
+}
+
+} // namespace
+
 void EngineComponent::OnBeforePhysicsTick() {
-    brake.Value() = CarInputs::Brake;
-    throttle.Value() = CarInputs::Throttle;
+    const CarControls* own = OwnControls(node());
+    brake.Value() = own ? own->Brake : CarInputs::Brake;
+    throttle.Value() = own ? own->Throttle : CarInputs::Throttle;
 }
 
 void EngineComponent::OnTick(float) {
@@ -125,6 +136,8 @@ void EngineComponent::OnTick(float) {
         engineSource->volume = engineSound.volume;
         engineSource->pitch = engineSound.pitch;
     }
+    if (OwnControls(node()) != nullptr)
+        return;
     CarStatistics::RPM = rpm.Value();
     CarStatistics::CurrentGear = gearIndex.Value();
 }
@@ -148,8 +161,10 @@ FComponent::Action SteeringComponent::OnConstruct(NativeCollection& data) {
 }
 
 void SteeringComponent::OnBeforePhysicsTick() {
-    if (steering)
-        steering->Value() = CarInputs::Steering;
+    if (!steering)
+        return;
+    const CarControls* own = OwnControls(node());
+    steering->Value() = own ? own->Steering : CarInputs::Steering;
 }
 
 // --- differential ---

@@ -141,7 +141,8 @@ void SoftBodyComponent::OnAfterInit() {
 
 void SoftBodyComponent::OnTick(float) {
     PlaceOriginPoint();
-    CarStatistics::Speed = GetSpeed();
+    if (IsPlayerCar())
+        CarStatistics::Speed = GetSpeed();
 }
 
 void SoftBodyComponent::OnBeforePhysicsTick() {

@@ -37,6 +37,9 @@ public:
     static constexpr std::int32_t kBrokenCapacity = 100;
 
     Vector3 startOffset; ///< declared; not used
+    /// The car's own inputs when a game-side driver steers it; null for the player's car.
+    CarControls* ownControls = nullptr;
+    bool IsPlayerCar() const { return ownControls == nullptr; }
 
     ~SoftBodyComponent() override;
 

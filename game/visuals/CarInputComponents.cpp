@@ -1,6 +1,7 @@
-// Registers the car-input components with the host's component registry under their class names,
-// so that scene and prefab files place them with their authored settings.
+// Registers the car-input and traffic-driver components with the host's component registry under their class
+// names, so that scene and prefab files place them with their authored settings.
 #include "visuals/CarInputController.h"
+#include "visuals/TrafficDriver.h"
 
 #include "host/ComponentRegistry.h"
 
@@ -41,6 +42,16 @@ extern "C" void NorvikVisualsRegisterCarInput() {
             r.ReadComponent("steeringLeftInput", c._steeringLeftInput);
             r.ReadComponent("steeringRightInput", c._steerinRightInput);
         });
+    ComponentRegistry::Register<TrafficRoute>(
+        "TrafficRoute", [](TrafficRoute& t, const SettingsReader& r) { r.Read("points", t.points); });
+    ComponentRegistry::Register<TrafficDriver>("TrafficDriver",
+                                               [](TrafficDriver& d, const SettingsReader& r) {
+                                                   r.Read("cruiseSpeed", d.cruiseSpeed);
+                                                   r.ReadComponent("route", d.route);
+                                                   r.Read("lookAhead", d.tuning.lookAhead);
+                                               });
+    ComponentRegistry::Register<CarPaint>(
+        "CarPaint", [](CarPaint& p, const SettingsReader& r) { r.Read("color", p.color); });
 }
 
 namespace {

@@ -240,6 +240,20 @@ json CommonNodes(const std::string& key, json materials, float sx, float sy, flo
     return nodes;
 }
 
+/// A car the game drives, or keeps parked (cruise speed 0), standing at (x, 0, z) turned by yaw
+/// degrees: one of the garage's car prefabs with its own paint colour, its player input switched
+/// off and a traffic driver on its root.
+json DrivenCar(const std::string& name, const std::string& prefab, float x, float y, float z, float yaw,
+               json colour, json driver) {
+    json car = {{"prefab", prefab}, {"name", name}, {"position", V3(x, y, z)}};
+    car["rotation"] = {{"euler", V3(0, yaw, 0)}};
+    car["overrides"] =
+        json::array({{{"path", ""}, {"components", {{"CarInputController", {{"enabled", false}}}}}}});
+    car["components"] =
+        json::array({Comp("TrafficDriver", std::move(driver)), Comp("CarPaint", {{"color", colour}})});
+    return car;
+}
+
 json TerrainNode(const std::string& id, float x0, float z0, std::vector<int> layerMaterials, int resolution) {
     return Node("Terrain", V3(x0, 0, z0),
                 json::array({Comp("FObject"),
@@ -698,6 +712,21 @@ json CrashYard(ContentWriter& out) {
             nodes.push_back(Box("Block" + std::to_string(block++), V3(x, 0.5f, z), V3(2, 1, 1), V3(0, yaw, 0),
                                 "concrete"));
         }
+    // Parked cars to drive into: one across the start straight, a row beside it, and one by the
+    // pillars; both car models in a few colours.
+    const struct {
+        const char* prefab;
+        float x, z, yaw;
+        float r, g, b;
+    } parked[] = {{"car_hatch", 0, -20, 90, 0.95f, 0.75f, 0.1f},
+                  {"car_rally", 10.5f, -40, 0, 0.1f, 0.35f, 0.85f},
+                  {"car_hatch", 10.5f, -31, 0, 0.9f, 0.9f, 0.92f},
+                  {"car_rally", 10.5f, -22, 0, 0.15f, 0.55f, 0.25f},
+                  {"car_hatch", -27, 44, 0, 0.85f, 0.12f, 0.1f}};
+    int parkedIndex = 0;
+    for (const auto& p : parked)
+        nodes.push_back(DrivenCar("ParkedCar" + std::to_string(parkedIndex++), p.prefab, p.x, 0.0f, p.z,
+                                  p.yaw, Rgba(p.r, p.g, p.b, 1), {{"cruiseSpeed", 0.0f}}));
     // Pillars to wrap the car around, and a kicker ramp into the blocks.
     for (int i = 0; i < 4; ++i)
         nodes.push_back(Box("Pillar" + std::to_string(i), V3(-40.0f + 26.0f * i, 2, 50), V3(0.8f, 4, 0.8f),

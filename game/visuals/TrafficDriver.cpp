@@ -1,0 +1,99 @@
+#include "visuals/TrafficDriver.h"
+
+#include "bridge/DrivetrainComponents.h"
+#include "bridge/SoftBodyComponent.h"
+
+#include "host/Rendering.h"
+#include "host/Scene.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace NorvikEngine::Visuals {
+
+using Host::Vector2;
+using Host::Vector3;
+
+namespace {
+
+Vector2 Ground(Vector3 v) {
+    return {v.x, v.z};
+}
+
+constexpr float kLaneHalfWidth = 2.5f; ///< m either side of the nose line that counts as the lane
+
+} // namespace
+
+void TrafficDriver::Awake() {
+    body = node().GetComponent<Bridge::SoftBodyComponent>();
+    engine = node().GetComponent<Bridge::EngineComponent>();
+    if (body)
+        body->ownControls = &controls;
+    tuning.cruiseSpeed = cruiseSpeed / 3.6f;
+    controls.Brake = kHoldingBrake;
+}
+
+void TrafficDriver::OnDestroy() {
+    if (body && body->ownControls == &controls)
+        body->ownControls = nullptr;
+}
+
+float TrafficDriver::GapAhead() const {
+    const Vector2 here = Ground(body->Center());
+    Vector2 ahead = Ground(body->Forward());
+    const float length = ahead.magnitude();
+    if (length < 1e-6f)
+        return 1e9f;
+    ahead = ahead / length;
+    float gap = 1e9f;
+    for (const auto* other : Host::SceneManager::FindObjectsOfType<Bridge::SoftBodyComponent>()) {
+        if (other == body)
+            continue;
+        const Vector2 d = Ground(other->Center()) - here;
+        const float along = d.x * ahead.x + d.y * ahead.y;
+        const float across = std::fabs(d.x * ahead.y - d.y * ahead.x);
+        if (along > 0.0f && across < kLaneHalfWidth)
+            gap = std::min(gap, along);
+    }
+    return gap;
+}
+
+void TrafficDriver::Update() {
+    if (!body)
+        return;
+    DriverView view;
+    view.position = Ground(body->Center());
+    view.forward = Ground(body->Forward());
+    view.forwardSpeed = Vector3::Dot(body->GetVelocity(), body->Forward());
+    view.gear = engine ? engine->GetGearIndex() : 1;
+    if (!route || route->points.size() < 2 || tuning.cruiseSpeed <= 0.0f) {
+        controls = Drive(tuning, view, view.position, 0.0f);
+        return;
+    }
+    view.gapAhead = GapAhead();
+    nearest = NearestPoint(route->points, view.position, nearest);
+    const float reach = tuning.lookAhead + tuning.lookAheadTime * std::max(view.forwardSpeed, 0.0f);
+    const Vector2 aim = PointAlong(route->points, nearest, reach);
+    const float error = HeadingError(view.forward, aim - view.position);
+    controls = Drive(tuning, view, aim, DesiredSpeed(tuning, error, view.gapAhead));
+}
+
+void CarPaint::Awake() {
+    // Every body part painted with the car's own paint gets a copy of it in this colour.
+    const std::string suffix = "_paint";
+    for (auto* renderer : node().GetComponentsInChildren<Host::MeshRenderer>(true))
+        for (auto& material : renderer->sharedMaterials) {
+            if (!material)
+                continue;
+            const std::string& name = material->name();
+            if (name.size() < suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            auto repainted = std::make_shared<Host::Material>(*material);
+            repainted->color = color;
+            material = std::move(repainted);
+        }
+}
+
+} // namespace NorvikEngine::Visuals

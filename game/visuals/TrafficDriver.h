@@ -1,0 +1,57 @@
+// Cars the game drives itself. TrafficRoute holds a closed road centre line; TrafficDriver, on a
+// car's root beside its soft body, gives the car its own controls and each frame steers at a point
+// ahead on the line, holds a set speed, and stops behind a car in its lane. Without a route or at
+// cruise speed 0 the car stays parked with its brake held. CarPaint gives a car another colour.
+#pragma once
+
+#include "visuals/TrafficRules.h"
+
+#include "bridge/CarInputs.h"
+
+#include "host/Node.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace NorvikEngine::Bridge {
+class EngineComponent;
+class SoftBodyComponent;
+} // namespace NorvikEngine::Bridge
+
+namespace NorvikEngine::Visuals {
+
+class TrafficRoute : public Host::Behaviour {
+public:
+    /// The road's centre line on the ground plane, world (x, z), in driving order; closed.
+    std::vector<Host::Vector2> points;
+};
+
+class TrafficDriver : public Host::Behaviour {
+public:
+    float cruiseSpeed = 0.0f; ///< km/h; 0 parks the car
+    TrafficRoute* route = nullptr;
+    DriverTuning tuning;
+    Bridge::CarControls controls; ///< what the car's engine and steering read
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    float GapAhead() const;
+
+    Bridge::SoftBodyComponent* body = nullptr;
+    Bridge::EngineComponent* engine = nullptr;
+    std::size_t nearest = 0;
+};
+
+class CarPaint : public Host::Behaviour {
+public:
+    Host::Color color = Host::Color::white();
+
+protected:
+    void Awake() override;
+};
+
+} // namespace NorvikEngine::Visuals
