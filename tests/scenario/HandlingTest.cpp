@@ -58,7 +58,7 @@ protected:
 
 TEST_P(StepSteerTest, UpAxisStaysAboveHalfWhileTheCarSlidesOrRunsWide) {
     const StepSteerCase& c = GetParam();
-    Open("proving_ground", 60, std::string("car_") + c.car);
+    Open("proving_ground", 0, std::string("car_") + c.car); // the run-up settles the car itself
     RunUpTo(c.kmh);
     ASSERT_GE(SpeedKmh(), c.kmh - 1.0f) << "run-up";
 
