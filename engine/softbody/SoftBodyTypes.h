@@ -3,8 +3,9 @@
 //
 // Other components reach into these records directly: wheels push and read tread and hub nodes,
 // the collision world writes the contact outputs of a node, body contact sets body_contact, the
-// mesh body follows positions and dynamic edges rescale rest lengths. Field names and order are
-// therefore part of the engine's internal contract; do not reorder them.
+// mesh body follows positions and dynamic edges rescale rest lengths. Field names are therefore
+// part of the engine's internal contract; the order serves the step (the vector kernels assert
+// what they rely on).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,20 @@
 
 namespace NorvikEngine {
 
-/// One point mass of a soft body.
-struct node_cl {
+/// One point mass of a soft body. What the step reads and writes for every node and edge comes
+/// first and fills the first 64 bytes, one cache line (nodes are aligned to lines); the rest
+/// follows. Each float3 is followed by another field, so a four-float row read stays inside.
+struct alignas(64) node_cl {
+    /// Position relative to the body origin, m; the integrated quantity.
+    float3 local_position;
+    /// Velocity, m/s.
+    float3 velocity;
+    /// Force accumulator, N: everything that acts on the node until its next integration.
+    float3 force;
+    /// World position = local_position + origin, m; what collision and the game side use.
+    float3 position;
+    /// Node mass, kg (> 0).
+    float Mass = 0.0f;
     /// The node takes part in no collision and is never reported as a hit.
     bool NoGround = false;
     /// Touched the terrain or a static collider in the current step (rewritten every step).
@@ -28,8 +41,6 @@ struct node_cl {
     int32_t index = 0;
     /// Id of the physics material of the node's last contact (written by the collision world).
     int32_t material_id = 0;
-    /// Node mass, kg (> 0).
-    float Mass = 0.0f;
     /// Multiplier of every friction force on this node, dimensionless (>= 0).
     float Friction = 0.0f;
     /// Spare values, 0 at construction; read by nothing.
@@ -37,14 +48,6 @@ struct node_cl {
     float spare1 = 0.0f;
     /// Smoothed tangential slip speed of the node's contacts, m/s (>= 0).
     float slip = 0.0f;
-    /// Position relative to the body origin, m; the integrated quantity.
-    float3 local_position;
-    /// World position = local_position + origin, m; what collision and the game side use.
-    float3 position;
-    /// Velocity, m/s.
-    float3 velocity;
-    /// Force accumulator, N: everything that acts on the node until its next integration.
-    float3 force;
     /// Force the node exerted on the surface at its last contact, N.
     float3 contact_force;
     /// Tangential velocity at the last contact, m/s.
@@ -54,6 +57,8 @@ struct node_cl {
     /// local_position as left by Start, m; Reset returns the node there.
     float3 start_position;
 };
+
+static_assert(offsetof(node_cl, material_id) + sizeof(int32_t) == 64, "the step's fields fill one line");
 
 /// Edge kinds by their type value; any other value (1 included) is a plain elastic edge.
 enum EdgeType : int32_t {
