@@ -42,12 +42,13 @@ extern "C" void NorvikVisualsRegisterCarInput() {
             r.ReadComponent("steeringLeftInput", c._steeringLeftInput);
             r.ReadComponent("steeringRightInput", c._steerinRightInput);
         });
-    ComponentRegistry::Register<TrafficRoute>(
-        "TrafficRoute", [](TrafficRoute& t, const SettingsReader& r) { r.Read("points", t.points); });
+    ComponentRegistry::Register<TrafficRoute>("TrafficRoute", [](TrafficRoute& t, const SettingsReader& r) {
+        r.Read("points", t.points);
+        r.ReadComponents("cars", t.cars);
+    });
     ComponentRegistry::Register<TrafficDriver>("TrafficDriver",
                                                [](TrafficDriver& d, const SettingsReader& r) {
                                                    r.Read("cruiseSpeed", d.cruiseSpeed);
-                                                   r.ReadComponent("route", d.route);
                                                    r.Read("lookAhead", d.tuning.lookAhead);
                                                });
     ComponentRegistry::Register<CarPaint>(

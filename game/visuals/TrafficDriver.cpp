@@ -3,9 +3,11 @@
 #include "bridge/DrivetrainComponents.h"
 #include "bridge/SoftBodyComponent.h"
 
+#include "host/Preferences.h"
 #include "host/Rendering.h"
 #include "host/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -21,9 +23,33 @@ Vector2 Ground(Vector3 v) {
     return {v.x, v.z};
 }
 
+/// The nose's direction from the skeleton's axis nodes (centre to front), however the body frame is
+/// turned.
+Vector3 Nose(const Bridge::SoftBodyComponent& body) {
+    const auto& p = body.NodePositions();
+    const auto centre = static_cast<std::size_t>(body.Axis().Center),
+               front = static_cast<std::size_t>(body.Axis().Z);
+    if (centre >= p.size() || front >= p.size())
+        return body.Forward();
+    return (p[front] - p[centre]).normalized();
+}
+
 constexpr float kLaneHalfWidth = 2.5f; ///< m either side of the nose line that counts as the lane
 
 } // namespace
+
+int TrafficRoute::StoredCount() {
+    return std::clamp(Host::Preferences::GetInt(kCountKey, kDefaultCount), 0, kMaxCars);
+}
+
+void TrafficRoute::Awake() {
+    const auto count = static_cast<std::size_t>(StoredCount());
+    for (std::size_t i = 0; i < cars.size() && i < count; ++i)
+        if (cars[i]) {
+            cars[i]->route = this;
+            cars[i]->node().SetActive(true);
+        }
+}
 
 void TrafficDriver::Awake() {
     body = node().GetComponent<Bridge::SoftBodyComponent>();
@@ -41,7 +67,7 @@ void TrafficDriver::OnDestroy() {
 
 float TrafficDriver::GapAhead() const {
     const Vector2 here = Ground(body->Center());
-    Vector2 ahead = Ground(body->Forward());
+    Vector2 ahead = Ground(Nose(*body));
     const float length = ahead.magnitude();
     if (length < 1e-6f)
         return 1e9f;
@@ -64,8 +90,9 @@ void TrafficDriver::Update() {
         return;
     DriverView view;
     view.position = Ground(body->Center());
-    view.forward = Ground(body->Forward());
-    view.forwardSpeed = Vector3::Dot(body->GetVelocity(), body->Forward());
+    const Vector3 nose = Nose(*body);
+    view.forward = Ground(nose);
+    view.forwardSpeed = Vector3::Dot(body->GetVelocity(), nose);
     view.gear = engine ? engine->GetGearIndex() : 1;
     if (!route || route->points.size() < 2 || tuning.cruiseSpeed <= 0.0f) {
         controls = Drive(tuning, view, view.position, 0.0f);

@@ -14,9 +14,12 @@
 
 #include "telemetry/CarProbe.h"
 
+#include "visuals/TrafficDriver.h"
+
 #include "host/HostApp.h"
 #include "host/Input.h"
 #include "host/Lifecycle.h"
+#include "host/Preferences.h"
 #include "host/Scene.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +71,7 @@ protected:
             o.assetsFolder = AssetsWithCar(o.assetsFolder, sceneName, car);
         o.dataFolder = data.string();
         Host::HostApp::Initialize(o);
+        Host::Preferences::SetInt(Visuals::TrafficRoute::kCountKey, trafficCount);
         int index = -1;
         for (int i = 0; i < Host::SceneManager::sceneCountInBuildSettings(); ++i)
             if (Host::SceneManager::GetSceneNameByBuildIndex(i) == sceneName)
@@ -202,6 +206,8 @@ protected:
         ::testing::Test::RecordProperty(what, std::to_string(value) + " " + unit);
     }
 
+    /// Traffic cars on tracks that have them; none unless a test asks, so drives stay alone.
+    int trafficCount = 0;
     /// Real time each host frame takes, s (a 60 Hz display unless a test plays a slower machine).
     float hostFrameTime = 1.0f / 60.0f;
     std::filesystem::path data;

@@ -1,6 +1,9 @@
 // Other cars on the tracks: the crash yard's parked cars are soft bodies like the player's, so a
-// car driven into one dents both through the engine's body contact and neither passes through.
+// car driven into one dents both through the engine's body contact and neither passes through; the
+// hills loop's traffic follows the road on its own.
 #include "DrivingFixture.h"
+
+#include "visuals/TrafficDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +105,66 @@ TEST_F(DrivingTest, CarDrivenIntoAParkedCarAt50DentsBothAndNeitherPassesThrough)
     EXPECT_FALSE(nonFinite);
     EXPECT_GT(playerDent, 0.012f) << "the striking car's nose dents";
     EXPECT_GT(parkedDent, 0.012f) << "the struck car's flank dents";
+}
+
+/// Vertical component of a body's roof direction (skeleton centre to its up node): 1 upright.
+float RoofUp(const Bridge::SoftBodyComponent& b) {
+    const auto& p = b.NodePositions();
+    return (p[static_cast<std::size_t>(b.Axis().Y)] - p[static_cast<std::size_t>(b.Axis().Center)])
+        .normalized()
+        .y;
+}
+
+/// Horizontal distance from `p` to the closed polyline `line`, m.
+float DistanceToLine(const std::vector<Host::Vector2>& line, Host::Vector2 p) {
+    float best = 1e9f;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const Host::Vector2 a = line[i], b = line[(i + 1) % line.size()];
+        const Host::Vector2 ab = b - a, ap = p - a;
+        const float t =
+            std::clamp((ap.x * ab.x + ap.y * ab.y) / std::max(ab.sqrMagnitude(), 1e-6f), 0.0f, 1.0f);
+        best = std::min(best, (ap - ab * t).magnitude());
+    }
+    return best;
+}
+
+TEST_F(DrivingTest, TrafficCarFollowsTheHillsLoopOnTheRoad) {
+    trafficCount = 2; // a second, faster car on the road ahead of it
+    Open("hills", 30);
+    auto* route = Host::SceneManager::FindObjectOfType<Visuals::TrafficRoute>();
+    ASSERT_NE(route, nullptr);
+    ASSERT_GE(route->points.size(), 3u);
+    Host::Node* carNode = Host::SceneManager::FindNode("TrafficCar0");
+    ASSERT_NE(carNode, nullptr);
+    ASSERT_TRUE(carNode->activeInHierarchy()) << "the default traffic count drives the first car";
+    auto* car = carNode->GetComponent<Bridge::SoftBodyComponent>();
+    ASSERT_NE(car, nullptr);
+    ASSERT_FALSE(Host::SceneManager::FindNode("TrafficCar2", true)->activeInHierarchy())
+        << "cars past the traffic setting stay out of the level";
+    const Vector3 playerStart = Position();
+
+    // The road is 10 m wide: the car's centre stays within 4 m of the centre line.
+    float worstOffset = 0.0f, lowestUp = 1.0f, travelled = 0.0f;
+    Vector3 last = car->Center();
+    for (int i = 0; i < FramesFor(60.0f); ++i) {
+        Step(0.0f, 0.0f);
+        for (const Vector3& p : car->NodePositions())
+            if (Bridge::SoftBodyComponent::CheckNaN(p))
+                nonFinite = true;
+        const Vector3 c = car->Center();
+        worstOffset = std::max(worstOffset, DistanceToLine(route->points, {c.x, c.z}));
+        lowestUp = std::min(lowestUp, RoofUp(*car));
+        travelled += Host::Vector2{c.x - last.x, c.z - last.z}.magnitude();
+        last = c;
+    }
+    Report("traffic_worst_offset", worstOffset, "m");
+    Report("traffic_travelled", travelled, "m");
+    Report("traffic_lowest_up", lowestUp, "");
+    EXPECT_FALSE(nonFinite);
+    EXPECT_LT(worstOffset, 4.0f) << "the car left the road";
+    EXPECT_GT(lowestUp, 0.8f) << "the car stayed on its wheels";
+    EXPECT_GT(travelled, 520.0f) << "about 40 km/h or more for 60 s";
+    EXPECT_LT((Position() - playerStart).magnitude(), 0.5f) << "the player's car is not driven by it";
 }
 
 } // namespace

@@ -655,6 +655,37 @@ json Hills(ContentWriter& out) {
     json materials = json::array({Asphalt(), Grass(), Dirt()});
     json nodes = CommonNodes("hills", materials, p0[0] - 400, sy, p0[1] - 400, yaw, pitch);
     nodes.push_back(TerrainNode("hills", -400, -400, {0, 1, 2}, res));
+    // Traffic: the road's centre line in world coordinates, and cars spread round the loop ahead
+    // of the player, each at its own cruise speed, all driving the player's way. They are
+    // authored inactive; the route wakes as many as the traffic setting asks for.
+    json route = json::array();
+    for (std::size_t i = 0; i < line.size(); i += 3)
+        route.push_back({line[i][0] - 400, line[i][1] - 400});
+    const struct {
+        const char* prefab;
+        float kmh;
+        float r, g, b;
+    } traffic[] = {{"car_hatch", 45, 0.95f, 0.75f, 0.1f}, {"car_rally", 55, 0.1f, 0.35f, 0.85f},
+                   {"car_hatch", 50, 0.9f, 0.9f, 0.92f},  {"car_rally", 40, 0.15f, 0.55f, 0.25f},
+                   {"car_hatch", 60, 0.2f, 0.2f, 0.22f},  {"car_rally", 48, 0.85f, 0.12f, 0.1f},
+                   {"car_hatch", 42, 0.35f, 0.6f, 0.9f},  {"car_rally", 52, 0.95f, 0.5f, 0.15f}};
+    json trafficCars = json::array();
+    const std::size_t spacing = line.size() / (std::size(traffic) + 1);
+    for (std::size_t i = 0; i < std::size(traffic); ++i) {
+        const auto& a = line[(i + 1) * spacing];
+        const auto& b = line[(i + 1) * spacing + 3];
+        const float carYaw = static_cast<float>(std::atan2(b[0] - a[0], b[1] - a[1]) * 180 / kPi);
+        const float y = field.Sample(a[0] / kHillSize, a[1] / kHillSize) * kHillHeight + 0.1f;
+        const std::string name = "TrafficCar" + std::to_string(i);
+        const auto& t = traffic[i];
+        json car = DrivenCar(name, t.prefab, a[0] - 400, y, a[1] - 400, carYaw, Rgba(t.r, t.g, t.b, 1),
+                             {{"cruiseSpeed", t.kmh}});
+        car["active"] = false;
+        nodes.push_back(car);
+        trafficCars.push_back(name);
+    }
+    nodes.push_back(Node("TrafficRoute", V3(0, 0, 0),
+                         json::array({Comp("TrafficRoute", {{"points", route}, {"cars", trafficCars}})})));
     // Walls along the terrain's border, taller than any hill: beyond it the ground is the plane at
     // y = 0, so a car that crossed the rim would fall down a cliff and then meet the terrain's
     // side as a wall of ground that throws it into the sky.
