@@ -14,9 +14,10 @@ public:
     static constexpr float kWorldFrame = 0.0165f;
     /// Host frames up to this long are on time (a 60 Hz display with its jitter), s.
     static constexpr float kOnTimeFrame = 0.0175f;
-    /// World frames at most in one host frame: below 1 / (4 × 0.0165) ≈ 15 fps the game slows
-    /// down rather than spending ever longer frames catching up.
-    static constexpr int kMaxWorldFrames = 4;
+    /// World frames at most in one host frame: below 1 / (6 × 0.0165) ≈ 10 fps the game slows
+    /// down rather than spending ever longer frames catching up (software rendering of the hills
+    /// runs at about 14 fps).
+    static constexpr int kMaxWorldFrames = 6;
 
     /// World frames for a host frame that took `realSeconds` of real (unscaled) time.
     int WorldFramesFor(float realSeconds);

@@ -38,9 +38,10 @@ TEST(FramePacer, SlowFrameRatesKeepRealTimeWithinFivePercent) {
         {45.0f, 1.0},
         {24.0f, 1.0},
         {20.0f, 1.0},
-        {16.0f, 1.0},
-        // Below the cap's 15 fps the game slows down rather than spiralling: 4 × 0.0165 per frame.
-        {10.0f, 4 * 0.0165 * 10.0},
+        {14.0f, 1.0},
+        {11.0f, 1.0},
+        // Below the cap's 10 fps the game slows down rather than spiralling: 6 × 0.0165 per frame.
+        {8.0f, 6 * 0.0165 * 8.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fps);
