@@ -77,10 +77,10 @@ want hills && shot hills 0 150 0 "$decline,
  $(tap 25 MenuCanvas/TrackSelection/Start)"
 want crash_yard && shot crash_yard 3 120 0 '{"frame": 1, "axes": {}}'
 want on_roof && shot on_roof 1 200 1 '{"frame": 1, "axes": {}}' "$(upside_down_assets)"
-# Full throttle into the crash yard's wall (about 16 s away), a few metres back in reverse, then
-# the damage view (C) looks down on the dented side. Throttle is held long enough for a machine
-# drawing 60 frames a second.
-want crash_dent && shot crash_dent 3 1400 1 '{"frame": 20, "axes": {"Vertical": 1}},
+# Full throttle down the crash yard's start straight into what stands on it, a few metres back
+# in reverse, then the damage view (C) looks down on the dented side. Throttle is held long enough
+# for a machine drawing 60 frames a second.
+want crash_dent && shot crash_dent 3 1400 0 '{"frame": 20, "axes": {"Vertical": 1}},
  {"frame": 1050, "axes": {"Vertical": 0}},
  {"frame": 1080, "axes": {"Vertical": -1}},
  {"frame": 1250, "axes": {"Vertical": 0}},
