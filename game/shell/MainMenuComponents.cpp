@@ -63,6 +63,7 @@ NORVIK_HOST_COMPONENT(SettingsWindow, "SettingsWindow", [](SettingsWindow& w, co
     r.ReadComponent("okButton", w.okButton);
     r.ReadComponent("backButton", w.backButton);
     r.ReadComponent("fpsMeterButton", w.fpsMeterButton);
+    r.ReadComponent("trafficButton", w.trafficButton);
 });
 
 NORVIK_HOST_COMPONENT(DataCollectionPermissionPanel, "DataCollectionPermissionPanel",

@@ -2,6 +2,8 @@
 
 #include "shell/Privacy.h"
 
+#include "visuals/TrafficDriver.h"
+
 #include "host/Preferences.h"
 
 namespace NorvikEngine::Shell {
@@ -11,6 +13,19 @@ void SettingsWindow::Awake() {
     _bindings.Bind(okButton, [this] { OnOk(); });
     _bindings.Bind(backButton, [this] { OnBack(); });
     _bindings.Bind(fpsMeterButton, [this] { OnFpsMeterButton(); });
+    _bindings.Bind(trafficButton, [this] { OnTrafficButton(); });
+}
+
+std::string SettingsWindow::TrafficLabel(int count) {
+    if (count <= 0)
+        return "Traffic: off";
+    return "Traffic: " + std::to_string(count) + (count == 1 ? " car" : " cars");
+}
+
+void SettingsWindow::OnTrafficButton() {
+    trafficCount = (trafficCount + 1) % (Visuals::TrafficRoute::kMaxCars + 1);
+    if (trafficButton)
+        trafficButton->label = TrafficLabel(trafficCount);
 }
 
 bool SettingsWindow::IsFpsMeterShown() {
@@ -32,6 +47,9 @@ void SettingsWindow::OnEnable() {
             Host::Preferences::GetFloat(kSteeringKey, kDefaultSteering));
     showFpsMeter = !IsFpsMeterShown();
     OnFpsMeterButton(); // shows the stored state on the label
+    trafficCount = Visuals::TrafficRoute::StoredCount();
+    if (trafficButton)
+        trafficButton->label = TrafficLabel(trafficCount);
 }
 
 void SettingsWindow::RefreshDataCollectionButton() {
@@ -58,6 +76,7 @@ void SettingsWindow::OnOk() {
     if (_steeringSensevity)
         Host::Preferences::SetFloat(kSteeringKey, _steeringSensevity->value());
     Host::Preferences::SetInt(kFpsMeterKey, showFpsMeter ? 1 : 0);
+    Host::Preferences::SetInt(Visuals::TrafficRoute::kCountKey, trafficCount);
     node().SetActive(false);
 }
 

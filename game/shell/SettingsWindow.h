@@ -2,13 +2,16 @@
 // player confirms with OK (they take effect when the audio manager and the car input next start),
 // and a data-collection button: while collection is on it offers to withdraw consent, while it is
 // off it asks for consent again (a declined consent is remembered and changed here). A toggle
-// shows the frame-rate meter in a corner of the track (stored with OK, like the sliders).
+// shows the frame-rate meter in a corner of the track, and a button steps the number of traffic
+// cars on the tracks that have them through 0..8 (both stored with OK, like the sliders).
 #pragma once
 
 #include "shell/MainMenuBindings.h"
 
 #include "host/Node.h"
 #include "host/UI.h"
+
+#include <string>
 
 namespace NorvikEngine::Shell {
 
@@ -27,9 +30,14 @@ public:
     Host::Button* backButton = nullptr;     ///< closes the window without storing
     Host::Button* fpsMeterButton = nullptr; ///< toggles the frame-rate meter (its label tells)
     bool showFpsMeter = false;              ///< the toggle's state while the window is open
+    Host::Button* trafficButton = nullptr;  ///< steps the traffic count (its label tells)
+    int trafficCount = 0;                   ///< the count's state while the window is open
 
     static bool IsFpsMeterShown();
     void OnFpsMeterButton();
+    void OnTrafficButton();
+    /// The traffic button's label for a count: "Traffic: off", "Traffic: 1 car", "Traffic: 3 cars".
+    static std::string TrafficLabel(int count);
     void Show() { node().SetActive(true); }
     void OnDisableDataCollectionButton();
     void OnOk();

@@ -7,6 +7,8 @@
 #include "shell/SettingsWindow.h"
 #include "shell/StandardGameLoader.h"
 
+#include "visuals/TrafficDriver.h"
+
 #include "bridge/FWorld.h"
 
 #include "host/HostApp.h"
@@ -199,6 +201,31 @@ TEST_F(MenuFlowTest, SettingsBackStoresNothingAndOkStoresTheMeterToggle) {
     Click("MenuCanvas/Settings/FrameRate");
     Click("MenuCanvas/Settings/Ok");
     EXPECT_TRUE(SettingsWindow::IsFpsMeterShown());
+}
+
+// Settings: the traffic button steps the count through 0..8 and round again; OK stores it.
+TEST_F(MenuFlowTest, SettingsTrafficButtonStepsTheCountAndOkStoresIt) {
+    SceneManager::LoadScene(0);
+    Frame();
+    Click("PrivacyCanvas/DataCollectionPermission/Decline");
+    Click("MenuCanvas/SettingsButton");
+    const char* button = "MenuCanvas/Settings/Traffic";
+    EXPECT_EQ(At<Button>(button)->label, "Traffic: 4 cars") << "the default count";
+    const struct {
+        int clicks;
+        const char* label;
+    } steps[] = {{4, "Traffic: 8 cars"}, {1, "Traffic: off"}, {1, "Traffic: 1 car"}, {1, "Traffic: 2 cars"}};
+    for (const auto& step : steps) {
+        for (int i = 0; i < step.clicks; ++i)
+            Click(button);
+        EXPECT_EQ(At<Button>(button)->label, step.label);
+    }
+    EXPECT_FALSE(Preferences::HasKey(NorvikEngine::Visuals::TrafficRoute::kCountKey))
+        << "nothing stored before OK";
+    Click("MenuCanvas/Settings/Ok");
+    EXPECT_EQ(NorvikEngine::Visuals::TrafficRoute::StoredCount(), 2);
+    Click("MenuCanvas/SettingsButton");
+    EXPECT_EQ(At<Button>(button)->label, "Traffic: 2 cars") << "reopened on the stored count";
 }
 
 } // namespace
