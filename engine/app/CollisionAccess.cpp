@@ -1,7 +1,9 @@
 #include "app/CollisionAccess.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "app/Application.h"
 #include "app/CommandDispatcher.h"
@@ -26,6 +28,12 @@ NorvikEngine::CollisionManager* GetCollisionManager() {
 void DisposeCollisionManager() {
     delete collisionManager;
     collisionManager = nullptr;
+}
+
+void ApplyBodyContacts() {
+    if (collisionManager) {
+        collisionManager->ApplyBodyContacts();
+    }
 }
 
 RayCastResult CastRay(const norvik_ray* ray, float maxDistance) {
@@ -55,6 +63,24 @@ void AddPhysicMaterialsCommandProcess(void* materialList) {
     App::GetApp()->SyncPhysicsThread();
     const auto* list = static_cast<const d_material_list_data*>(materialList);
     const auto* entries = static_cast<const d_physics_material_entry_data*>(list->entries);
+    if (list->count > 0 && entries == nullptr) {
+        throw std::runtime_error("Materials: count " + std::to_string(list->count) + " but entries is null");
+    }
+    // Every entry is checked before any is added, so a bad list adds nothing.
+    for (int i = 0; i < list->count; ++i) {
+        const d_physics_material_entry_data& e = entries[i];
+        const std::pair<const char*, float> fields[] = {{"StaticFriction", e.StaticFriction},
+                                                        {"DynamicFriction", e.DynamicFriction},
+                                                        {"sVelocity", e.sVelocity},
+                                                        {"Adhesion", e.Adhesion},
+                                                        {"FluidFriction", e.FluidFriction}};
+        for (const auto& [name, value] : fields) {
+            if (!std::isfinite(value)) {
+                throw std::runtime_error("Materials: entry " + std::to_string(i) + " " + name + " is " +
+                                         std::to_string(value));
+            }
+        }
+    }
     CollisionManager* world = App::GetCollisionManager();
     // Materials take their indices in list order.
     for (int i = 0; i < list->count; ++i) {

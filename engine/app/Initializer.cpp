@@ -2,6 +2,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "app/Object.h"
 #include "norvik/norvik_records_core.h"
@@ -38,6 +39,10 @@ const NativeCollectionItem* Items(void* recordList) {
                                                          sizeof(norvik_record_list_header));
 }
 
+std::string ItemName(int index, int typeId) {
+    return "Record list item " + std::to_string(index) + " (type id " + std::to_string(typeId) + ")";
+}
+
 void init_FObject(std::shared_ptr<Object>& object, void* record) {
     object->id = static_cast<const d_fobject_data*>(record)->id;
 }
@@ -58,6 +63,13 @@ void Initializer::InitializeComponents(std::shared_ptr<Object>& object, void* re
     const auto* header = static_cast<const norvik_record_list_header*>(recordList);
     const NativeCollectionItem* items = Items(recordList);
     for (int i = 0; i < header->count; ++i) {
+        const auto& inits = ComponentInits();
+        if (inits.find(items[i].TypeId) == inits.end()) {
+            throw std::runtime_error("Undefined type cast!");
+        }
+        if (items[i].Data == nullptr) {
+            throw std::runtime_error(ItemName(i, items[i].TypeId) + ": null Data");
+        }
         InitializeComponent(object, items[i].TypeId, items[i].Data);
     }
 }
@@ -68,16 +80,32 @@ void Initializer::InitializeComponent(std::shared_ptr<Object>& object, int typeI
     if (it == inits.end()) {
         throw std::runtime_error("Undefined type cast!");
     }
+    if (data == nullptr) {
+        throw std::runtime_error("Type id " + std::to_string(typeId) + ": null record");
+    }
     it->second(object, data);
 }
 
 void Initializer::InitializeCollider(void* recordList) {
+    // Exactly two items are read: a shorter list would be read past its end.
+    const int count = static_cast<const norvik_record_list_header*>(recordList)->count;
+    if (count < 2) {
+        throw std::runtime_error("Collider record list: count " + std::to_string(count) +
+                                 ", but the id and the collider record take two items");
+    }
     const NativeCollectionItem* items = Items(recordList);
+    if (items[0].Data == nullptr) {
+        throw std::runtime_error(ItemName(0, items[0].TypeId) + ": null Data (the collider id)");
+    }
     const int id = static_cast<const d_fobject_data*>(items[0].Data)->id;
     auto& inits = ColliderInits();
     auto it = inits.find(items[1].TypeId);
     if (it == inits.end()) {
         throw std::runtime_error("Undefined type cast!");
+    }
+    if (items[1].Data == nullptr) {
+        throw std::runtime_error(ItemName(1, items[1].TypeId) + ": null Data (collider " +
+                                 std::to_string(id) + ")");
     }
     it->second(id, items[1].TypeId, items[1].Data);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "app/Constants.h"
 #include "app/Initializer.h"
@@ -18,7 +20,17 @@ namespace {
 constexpr float RAD_PER_S_TO_RPM = 9.549296f;
 
 void init_EngineComponent(std::shared_ptr<Object>& object, void* data) {
-    object->AddComponent(std::make_shared<EngineComponent>(*static_cast<const d_engine_data*>(data)));
+    const auto& record = *static_cast<const d_engine_data*>(data);
+    // A count without its buffer is a broken record, not an engine without gears or curve.
+    if (record.gear_ratio_count > 0 && record.gear_ratios == nullptr) {
+        throw std::runtime_error("Engine: gear_ratio_count " + std::to_string(record.gear_ratio_count) +
+                                 " but gear_ratios is null");
+    }
+    if (record.torque_point_count > 0 && record.torque_points == nullptr) {
+        throw std::runtime_error("Engine: torque_point_count " + std::to_string(record.torque_point_count) +
+                                 " but torque_points is null");
+    }
+    object->AddComponent(std::make_shared<EngineComponent>(record));
 }
 
 } // namespace

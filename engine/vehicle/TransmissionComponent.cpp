@@ -1,6 +1,8 @@
 #include "vehicle/TransmissionComponent.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "app/Initializer.h"
 #include "app/Object.h"
@@ -9,8 +11,12 @@ namespace NorvikEngine {
 namespace {
 
 void init_TransmissionComponent(std::shared_ptr<Object>& object, void* data) {
-    object->AddComponent(
-        std::make_shared<TransmissionComponent>(*static_cast<const d_transmission_data*>(data)));
+    const auto& record = *static_cast<const d_transmission_data*>(data);
+    if (record.gear_ratio_count > 0 && record.gear_ratios == nullptr) {
+        throw std::runtime_error("Transmission: gear_ratio_count " + std::to_string(record.gear_ratio_count) +
+                                 " but gear_ratios is null");
+    }
+    object->AddComponent(std::make_shared<TransmissionComponent>(record));
 }
 
 } // namespace

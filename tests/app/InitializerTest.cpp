@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "RecordLists.h"
 #include "TestComponents.h"
@@ -143,11 +144,40 @@ TEST_F(InitializerTest, ColliderListReadsTheIdFromItemZeroAndDispatchesItemOne) 
     RecordList list;
     list.Add(0, &id).Add(NorvikEngine::TypeId::BoxCollider, &box);
     auto* header = static_cast<norvik_record_list_header*>(list.Data());
-    header->count = 0; // the count is not read
+    header->count = 3; // items beyond the second are not read
     Initializer::InitializeCollider(header);
     EXPECT_EQ(lastCollider.id, 901);
     EXPECT_EQ(lastCollider.typeId, 8);
     EXPECT_EQ(lastCollider.record, &box);
+}
+
+TEST_F(InitializerTest, ColliderListsTooShortOrWithNullRecordsAreRefusedUnread) {
+    d_fobject_data id{903};
+    int box = 0;
+    const struct {
+        int count;
+        void* idRecord;
+        void* colliderRecord;
+        const char* named;
+    } cases[] = {
+        {0, &id, &box, "count 0"},
+        {1, &id, &box, "count 1"},
+        {2, nullptr, &box, "item 0"},
+        {2, &id, nullptr, "item 1"},
+    };
+    for (const auto& c : cases) {
+        RecordList list;
+        list.Add(0, c.idRecord).Add(NorvikEngine::TypeId::BoxCollider, c.colliderRecord);
+        auto* header = static_cast<norvik_record_list_header*>(list.Data());
+        header->count = c.count;
+        try {
+            Initializer::InitializeCollider(header);
+            ADD_FAILURE() << c.named << " accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(lastCollider.record, nullptr) << c.named;
+    }
 }
 
 TEST_F(InitializerTest, ColliderListWithAComponentRecordIsAnUndefinedTypeCast) {
