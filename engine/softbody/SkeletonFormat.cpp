@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "app/LastError.h"
 
@@ -66,8 +67,13 @@ int32_t ReadInt32(const nlohmann::json& j, const char* key) {
 
 // Reads the u64 count at pos and checks that count records of recordBytes fit in what is left,
 // so a hostile count is refused before anything is allocated for it.
-bool CheckCount(const uint8_t* data, size_t size, size_t& pos, size_t recordBytes) {
+bool CheckCount(const uint8_t* data, size_t size, size_t& pos, size_t recordBytes, const char* what,
+                std::string* why) {
     if (size - pos < 8) {
+        if (why) {
+            *why = std::string("Skeleton binary: ") + what + " count at byte " + std::to_string(pos) +
+                   " is cut off (" + std::to_string(size) + " bytes in all)";
+        }
         return false;
     }
     uint64_t count = 0;
@@ -76,6 +82,11 @@ bool CheckCount(const uint8_t* data, size_t size, size_t& pos, size_t recordByte
     }
     pos += 8;
     if (count > (size - pos) / recordBytes) {
+        if (why) {
+            *why = std::string("Skeleton binary: ") + what + " count " + std::to_string(count) + " needs " +
+                   std::to_string(recordBytes) + " bytes each, but only " + std::to_string(size - pos) +
+                   " bytes follow";
+        }
         return false;
     }
     pos += static_cast<size_t>(count) * recordBytes;
@@ -169,10 +180,18 @@ std::vector<uint8_t> SerializeSkeleton(const unsigned char* text, int length) {
     return WriteSkeletonBinary(config);
 }
 
-bool ReadSkeletonBinary(const uint8_t* data, size_t size, SB_Config& config) {
+bool ReadSkeletonBinary(const uint8_t* data, size_t size, SB_Config& config, std::string* why) {
     size_t pos = 0;
-    if (!CheckCount(data, size, pos, NODE_BYTES) || !CheckCount(data, size, pos, EDGE_BYTES) ||
-        !CheckCount(data, size, pos, SHOCK_BYTES) || size - pos < AXIS_BYTES) {
+    if (!CheckCount(data, size, pos, NODE_BYTES, "node", why) ||
+        !CheckCount(data, size, pos, EDGE_BYTES, "edge", why) ||
+        !CheckCount(data, size, pos, SHOCK_BYTES, "shock", why)) {
+        return false;
+    }
+    if (size - pos < AXIS_BYTES) {
+        if (why) {
+            *why = "Skeleton binary: the 16-byte axis after byte " + std::to_string(pos) + " is cut off (" +
+                   std::to_string(size) + " bytes in all)";
+        }
         return false;
     }
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -199,12 +218,16 @@ using NorvikEngine::CallGuarded;
 
 NORVIK_API SB_Buffer* ConstructSBUFF(const uint8_t* data, int32_t size) {
     return CallGuarded<SB_Buffer*>(nullptr, [&]() -> SB_Buffer* {
-        if (size < 0 || (data == nullptr && size > 0)) {
-            return nullptr;
+        if (size < 0) {
+            throw std::invalid_argument("ConstructSBUFF: negative size " + std::to_string(size));
+        }
+        if (data == nullptr && size > 0) {
+            throw std::invalid_argument("ConstructSBUFF: null data with size " + std::to_string(size));
         }
         auto buffer = std::make_unique<SB_Buffer>();
-        if (!NorvikEngine::ReadSkeletonBinary(data, static_cast<size_t>(size), buffer->config)) {
-            return nullptr;
+        std::string why;
+        if (!NorvikEngine::ReadSkeletonBinary(data, static_cast<size_t>(size), buffer->config, &why)) {
+            throw std::runtime_error(why);
         }
         buffer->positions.reserve(buffer->config.Nodes.size());
         for (const NorvikEngine::SB_Node& node : buffer->config.Nodes) {

@@ -87,8 +87,8 @@ std::vector<uint8_t> SerializeSkeleton(const unsigned char* text, int length);
 /// The binary form of a skeleton.
 std::vector<uint8_t> WriteSkeletonBinary(const SB_Config& config);
 /// Reads a binary skeleton; false (config unspecified) when the data is shorter than its counts
-/// announce. Bytes after the axis are ignored.
-bool ReadSkeletonBinary(const uint8_t* data, size_t size, SB_Config& config);
+/// announce, with the reason in *why when given. Bytes after the axis are ignored.
+bool ReadSkeletonBinary(const uint8_t* data, size_t size, SB_Config& config, std::string* why = nullptr);
 
 /// Repeating-key XOR: output[i] = input[i] ^ key[i % key.size()]; its own inverse. Throws
 /// std::invalid_argument for an empty key.

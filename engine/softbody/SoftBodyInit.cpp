@@ -1,7 +1,9 @@
 #include "softbody/SoftBodyInit.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "app/Initializer.h"
 #include "app/Object.h"
@@ -18,6 +20,20 @@ void CheckIndex(int64_t value, size_t count, const std::string& what) {
     }
 }
 
+// One non-finite value turns the whole body to NaN within a step, so each is refused by name.
+void CheckFinite(float value, const std::string& what) {
+    if (!std::isfinite(value)) {
+        throw std::runtime_error("Soft body: " + what + " is " + std::to_string(value) +
+                                 ", not a finite number");
+    }
+}
+
+void CheckNotNull(const void* pointer, const char* field) {
+    if (pointer == nullptr) {
+        throw std::runtime_error(std::string("Soft body: ") + field + " is null");
+    }
+}
+
 // Everything the step and the frame write dereference later is checked here, where the sender
 // can still be told which item is wrong.
 void ValidateSkeleton(const SB_Config& config) {
@@ -26,10 +42,41 @@ void ValidateSkeleton(const SB_Config& config) {
     if (nodeCount == 0) {
         throw std::runtime_error("Soft body: the skeleton has no nodes");
     }
+    for (size_t i = 0; i < nodeCount; ++i) {
+        const SB_Node& n = config.Nodes[i];
+        const std::string node = "node " + std::to_string(i) + " ";
+        CheckFinite(n.X, node + "X");
+        CheckFinite(n.Y, node + "Y");
+        CheckFinite(n.Z, node + "Z");
+        CheckFinite(n.Friction, node + "Friction");
+        // The step divides by the mass.
+        if (!(n.Mass > 0.0f) || !std::isfinite(n.Mass)) {
+            throw std::runtime_error("Soft body: " + node + "Mass is " + std::to_string(n.Mass) +
+                                     ", not a positive finite number");
+        }
+    }
     for (size_t i = 0; i < edgeCount; ++i) {
         const SB_Edge& e = config.Edges[i];
-        CheckIndex(e.Node1, nodeCount, "edge " + std::to_string(i) + " Node1");
-        CheckIndex(e.Node2, nodeCount, "edge " + std::to_string(i) + " Node2");
+        const std::string edge = "edge " + std::to_string(i) + " ";
+        CheckIndex(e.Node1, nodeCount, edge + "Node1");
+        CheckIndex(e.Node2, nodeCount, edge + "Node2");
+        const std::pair<const char*, float> fields[] = {
+            {"Spring", e.Spring},           {"Damping", e.Damping},
+            {"DeformLimit", e.DeformLimit}, {"DeformLimitExpansion", e.DeformLimitExpansion},
+            {"Strength", e.Strength},       {"Stress", e.Stress},
+            {"PlasticCoef", e.PlasticCoef}, {"Shortbound", e.Shortbound},
+            {"Longbound", e.Longbound},     {"Precompression", e.Precompression},
+            {"SbdSpring", e.SbdSpring},     {"SbdDamp", e.SbdDamp}};
+        for (const auto& [name, value] : fields) {
+            CheckFinite(value, edge + name);
+        }
+        // An edge of zero rest length has no direction: its force would be 0 x infinity.
+        const SB_Node& a = config.Nodes[static_cast<size_t>(e.Node1)];
+        const SB_Node& b = config.Nodes[static_cast<size_t>(e.Node2)];
+        if (a.X == b.X && a.Y == b.Y && a.Z == b.Z) {
+            throw std::runtime_error("Soft body: " + edge + "joins nodes " + std::to_string(e.Node1) +
+                                     " and " + std::to_string(e.Node2) + " at the same rest position");
+        }
     }
     for (size_t i = 0; i < config.Shocks.size(); ++i) {
         CheckIndex(config.Shocks[i].EdgeId, edgeCount, "shock " + std::to_string(i) + " EdgeId");
@@ -38,6 +85,26 @@ void ValidateSkeleton(const SB_Config& config) {
     CheckIndex(config.Axis.X, nodeCount, "axis X");
     CheckIndex(config.Axis.Y, nodeCount, "axis Y");
     CheckIndex(config.Axis.Z, nodeCount, "axis Z");
+}
+
+// The exchange buffers the frame writes and the start reads: required ones must be there, and
+// the values read must be finite.
+void ValidateRecord(const d_softbody_comp_data& record) {
+    CheckNotNull(record.positions_out, "positions_out");
+    CheckNotNull(record.origin_in, "origin_in");
+    CheckNotNull(record.velocity_out, "velocity_out");
+    CheckNotNull(record.hit_count_out, "hit_count_out");
+    if (record.hit_capacity > 0 && record.hits_out == nullptr) {
+        throw std::runtime_error("Soft body: hits_out is null with hit_capacity " +
+                                 std::to_string(record.hit_capacity));
+    }
+    CheckFinite(record.origin_in->x, "origin_in x");
+    CheckFinite(record.origin_in->y, "origin_in y");
+    CheckFinite(record.origin_in->z, "origin_in z");
+    CheckFinite(record.rotation.x, "rotation x");
+    CheckFinite(record.rotation.y, "rotation y");
+    CheckFinite(record.rotation.z, "rotation z");
+    CheckFinite(record.rotation.w, "rotation w");
 }
 
 void InitFromRecord(std::shared_ptr<Object>& object, void* record) {
@@ -57,6 +124,7 @@ void init_SoftBodyComponent(std::shared_ptr<Object>& object, const d_softbody_co
     }
     const SB_Config& skeleton = record.skeleton->config;
     ValidateSkeleton(skeleton);
+    ValidateRecord(record);
 
     auto body = std::make_shared<SoftBodyComponent>();
     body->rotation = record.rotation;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,11 @@ TEST_F(Construction, RefusesBadSkeletonsNamingTheItemAndRegistersNothing) {
         {"shock past the edges", [](SB_Config& c) { c.Shocks[0].EdgeId = 3; }, "shock 0 EdgeId = 3"},
         {"axis node past the nodes", [](SB_Config& c) { c.Axis.Z = 7; }, "axis Z = 7"},
         {"negative axis centre", [](SB_Config& c) { c.Axis.Center = -2; }, "axis Center = -2"},
+        {"edge from a node to itself", [](SB_Config& c) { c.Edges[1].Node2 = 1; },
+         "edge 1 joins nodes 1 and 1"},
+        {"non-finite node", [](SB_Config& c) { c.Nodes[1].Y = std::nanf(""); }, "node 1 Y"},
+        {"massless node", [](SB_Config& c) { c.Nodes[2].Mass = 0; }, "node 2 Mass"},
+        {"non-finite edge", [](SB_Config& c) { c.Edges[2].Damping = INFINITY; }, "edge 2 Damping"},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -129,17 +135,17 @@ TEST_F(Construction, CopiesSkeletonFieldsAndWiresTheRecord) {
 TEST_F(Construction, ConnectivityListsEveryEdgeEndInEdgeOrder) {
     SB_Config c;
     c.Nodes = {Node(0, 1, 0), Node(1, 1, 0), Node(2, 1, 0)};
-    // A doubled pair and an edge from a node to itself.
-    c.Edges = {Edge(0, 1), Edge(1, 0), Edge(1, 2), Edge(2, 2)};
+    // A doubled pair (an edge from a node to itself is refused: it has no direction).
+    c.Edges = {Edge(0, 1), Edge(1, 0), Edge(1, 2)};
     BodyRig t(c);
     const auto& edges = t.body->nodeEdges;
     const auto& neighbours = t.body->nodeNeighbours;
     EXPECT_EQ(edges[0], (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(edges[1], (std::vector<int32_t>{0, 1, 2}));
-    EXPECT_EQ(edges[2], (std::vector<int32_t>{2, 3, 3}));
+    EXPECT_EQ(edges[2], (std::vector<int32_t>{2}));
     EXPECT_EQ(neighbours[0], (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(neighbours[1], (std::vector<int32_t>{0, 0, 2}));
-    EXPECT_EQ(neighbours[2], (std::vector<int32_t>{1, 2, 2}));
+    EXPECT_EQ(neighbours[2], (std::vector<int32_t>{1}));
 
     EXPECT_EQ(t.body->GetNumActiveConnectedEdges(1), 3); // both copies of the pair count
     t.edge(1).broken = true;

@@ -93,8 +93,8 @@ typedef struct norvik_skeleton_binary {
 } norvik_skeleton_binary;
 
 /** Reads a binary skeleton (the bytes are copied). Returns NULL on any failure (data shorter than
-    its counts announce, a count too large); the caller frees the handle with FreeSBUFF. Content is
-    not validated here. */
+    its counts announce, a count too large, a negative size, null data) and keeps the reason as the
+    last error; the caller frees the handle with FreeSBUFF. Content is not validated here. */
 NORVIK_API SB_Buffer* ConstructSBUFF(const uint8_t* data, int32_t size);
 /** The axis of a skeleton; four zeros for NULL. */
 NORVIK_API SB_Axis GetSBAX(const SB_Buffer* skeleton);

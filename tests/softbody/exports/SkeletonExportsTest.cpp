@@ -82,19 +82,39 @@ TEST(SkeletonExports, EmptySkeletonIsFortyBytes) {
     EXPECT_EQ(fromJson.bytes(), empty);
 }
 
-TEST(SkeletonExports, EveryTruncationYieldsNullAndTrailingBytesAreIgnored) {
+TEST(SkeletonExports, EveryTruncationYieldsNullWithAReasonAndTrailingBytesAreIgnored) {
     std::vector<uint8_t> bin = AwkwardSkeleton().ToBinary();
     for (size_t cut = 0; cut < bin.size(); ++cut) {
+        NorvikClearLastError();
         SB_Buffer* handle = ConstructSBUFF(bin.data(), static_cast<int32_t>(cut));
         EXPECT_EQ(handle, nullptr) << "cut at " << cut;
+        EXPECT_NE(std::string(NorvikGetLastError()), "") << "cut at " << cut;
         FreeSBUFF(handle);
     }
+    NorvikClearLastError();
     bin.insert(bin.end(), {1, 2, 3});
     SB_Buffer* handle = ConstructSBUFF(bin.data(), static_cast<int32_t>(bin.size()));
     EXPECT_NE(handle, nullptr);
+    EXPECT_STREQ(NorvikGetLastError(), "");
     FreeSBUFF(handle);
     EXPECT_EQ(ConstructSBUFF(bin.data(), -1), nullptr);
+    EXPECT_NE(std::string(NorvikGetLastError()), "");
+    NorvikClearLastError();
     EXPECT_EQ(ConstructSBUFF(nullptr, 40), nullptr);
+    EXPECT_NE(std::string(NorvikGetLastError()), "");
+    NorvikClearLastError();
+}
+
+TEST(SkeletonExports, ACountThatLiesIsNamedInTheLastError) {
+    // 3 nodes announced, room for 1: the message says which count and how much data follows.
+    std::vector<uint8_t> bin = NorvikFixtures::EmptySkeletonBinary();
+    bin[0] = 3;
+    bin.insert(bin.begin() + 8, 22, uint8_t{0});
+    NorvikClearLastError();
+    EXPECT_EQ(ConstructSBUFF(bin.data(), static_cast<int32_t>(bin.size())), nullptr);
+    const std::string error = NorvikGetLastError();
+    EXPECT_NE(error.find("node count 3"), std::string::npos) << error;
+    NorvikClearLastError();
 }
 
 TEST(SkeletonExports, NullHandlesReadAsEmpty) {
