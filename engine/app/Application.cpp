@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "app/CollisionAccess.h"
 #include "app/CommandDispatcher.h"
@@ -56,6 +57,8 @@ void Application::SyncPhysicsThread() {
 
 void Application::ResumePhysicsThread() {
     SyncPhysicsThread();
+    // The mode changes only here, between jobs: a running job reads it.
+    fixedFrameMode = requestedFixedFrameMode;
     if (!threadPool) {
         throw std::runtime_error("No worker pool: create it before starting the application");
     }
@@ -84,6 +87,10 @@ void Application::FinishUpdate(float) {
 }
 
 void Application::Start() {
+    // A second start would sort and start every object again while the first job steps them.
+    if (started) {
+        throw std::runtime_error("RunTimer2: the application is already started");
+    }
     for (auto& object : objects) {
         object->Start();
     }
@@ -173,6 +180,8 @@ void Application::DoHalfPhysicsUpdate() {
             static_cast<Application*>(app)->stepObjects[static_cast<size_t>(i)]->LatePhysicsUpdate();
         },
         this);
+    // After the barrier: contacts touch nodes of two bodies, so they are applied here, alone.
+    ApplyBodyContacts();
 }
 
 void Application::RegisterObject(std::shared_ptr<Object> object) {
@@ -195,7 +204,7 @@ void Application::DisposeObject(int id) {
             object->Destroy();
         }
     }
-    ResumePhysicsThread();
+    ResumeIfStarted();
 }
 
 void Application::ResetObject(int id) {
@@ -203,6 +212,11 @@ void Application::ResetObject(int id) {
         return;
     }
     SyncPhysicsThread();
+    // Before the start every object still is in its start state, and its components have not
+    // yet taken the values a reset returns to.
+    if (!started) {
+        return;
+    }
     for (auto& object : objects) {
         if (object->id == id) {
             object->ResetObject();
@@ -217,6 +231,11 @@ void Application::SetObjectPosition(int id, NorvikEngine::float3 position, Norvi
         return;
     }
     SyncPhysicsThread();
+    if (!started) {
+        // The body takes its origin and orientation when it starts; there is nothing to move yet.
+        throw std::runtime_error("Set position of object " + std::to_string(id) +
+                                 ": the application is not started (RunTimer2 starts it)");
+    }
     for (auto& object : objects) {
         if (object->id != id) {
             continue;
@@ -227,6 +246,13 @@ void Application::SetObjectPosition(int id, NorvikEngine::float3 position, Norvi
         SetSoftBodyPosition(*object, position, rotation);
     }
     ResumePhysicsThread();
+}
+
+void Application::ResumeIfStarted() {
+    // No job runs before the start: it would step objects that never started.
+    if (started) {
+        ResumePhysicsThread();
+    }
 }
 
 std::shared_ptr<Object> Application::GetObject(int id) {
@@ -272,6 +298,11 @@ void DisposeThreadPool() {
 }
 
 void CreateApplication() {
+    if (application) {
+        // The objects' components leave the collision world (which outlives the application)
+        // before they are freed, so the world keeps no pointer into them.
+        application->Destroy();
+    }
     delete application;
     application = nullptr;
     application = new Application();
@@ -296,14 +327,22 @@ void FinishUpdateApplication(float frameTime) {
 }
 
 void SetTimeScale(float scale) {
-    if (application) {
-        application->timeScale.store(scale, std::memory_order_relaxed);
+    if (!application) {
+        return;
     }
+    // A job runs 33 x scale steps within one frame: beyond the limit (or infinity) one frame
+    // would run for minutes, and NaN or a negative scale means nothing.
+    if (!(scale >= 0.0f && scale <= NorvikEngine::MAX_TIME_SCALE)) {
+        throw std::invalid_argument("SetValueS1: time scale " + std::to_string(scale) + " is outside [0, " +
+                                    std::to_string(NorvikEngine::MAX_TIME_SCALE) + "]; kept " +
+                                    std::to_string(application->timeScale.load(std::memory_order_relaxed)));
+    }
+    application->timeScale.store(scale, std::memory_order_relaxed);
 }
 
 void SetTimeMode(bool fixed) {
     if (application) {
-        application->fixedFrameMode = fixed;
+        application->requestedFixedFrameMode = fixed;
     }
 }
 

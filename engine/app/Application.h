@@ -52,13 +52,15 @@ public:
     void Sync();
     /// Blocks until the most recent job has finished; returns at once when it has.
     void SyncPhysicsThread();
-    /// Waits for any running job, then launches a new one without waiting for it.
+    /// Waits for any running job, takes over the requested time mode, then launches a new job
+    /// without waiting for it.
     void ResumePhysicsThread();
     /// The job body, run on a pool worker.
     void RunPhysicsJob();
     /// One step's first phase: Object::PhysicsUpdate on every object in parallel.
     void DoPhysicsUpdate();
-    /// One step's second phase, after the first phase's barrier: Object::LatePhysicsUpdate.
+    /// One step's second phase, after the first phase's barrier: Object::LatePhysicsUpdate, then,
+    /// after that phase's barrier, the recorded body contacts.
     void DoHalfPhysicsUpdate();
     /// Number of steps the next job runs; advances timeAccumulator in accumulated mode.
     int ComputeStepCount();
@@ -77,7 +79,10 @@ public:
     /// main thread may store it while a job runs.
     std::atomic<float> timeScale{1.0f};
     /// true: each job runs trunc(33 × timeScale) steps; false: steps follow accumulated frame time.
+    /// Read by the running job; changed only between jobs, from requestedFixedFrameMode.
     bool fixedFrameMode = true;
+    /// The mode SetTimeMode asked for; taken over when the next job is launched.
+    bool requestedFixedFrameMode = true;
     /// From StartApplication on, a newly registered object is started at once.
     bool started = false;
     /// Size of objects.
@@ -92,6 +97,8 @@ public:
     std::shared_ptr<Utils::Task> physicsTask;
 
 private:
+    /// ResumePhysicsThread once the application is started; before, no job may step the objects.
+    void ResumeIfStarted();
     // The objects each step pass runs over, rebuilt only after the table changes, so that a step
     // allocates nothing. Raw pointers: the table keeps the objects alive, and the main thread
     // changes it only while no job runs.

@@ -25,16 +25,20 @@
 extern "C" {
 #endif
 
-/** Creates the worker pool if none exists, then a fresh application (replacing any old one). */
+/** Creates the worker pool if none exists, then a fresh application. An old application's objects
+ *  are destroyed first (their colliders leave the collision world, which is kept). */
 NORVIK_API void RunTimer1(void);
-/** Starts every registered object and launches the first physics job. */
+/** Starts every registered object and launches the first physics job. A second call fails with a
+ *  message and changes nothing. Before it no job runs: remove and reset requests change the table
+ *  without stepping, and a set-position request fails with a message. */
 NORVIK_API void RunTimer2(void);
 /** Frame update: waits for the physics job, drops destroyed objects, writes results to the
  *  exchange buffers. frameTime in seconds (the game sends 0.0165). */
 NORVIK_API void ConvertValue(float frameTime);
 /** Reads every object's inputs and launches the next physics job. The argument is not used. */
 NORVIK_API void ConvertValue2(float frameTime);
-/** Time scale of the simulation (a job runs trunc(33 × scale) steps). Not clamped. */
+/** Time scale of the simulation (a job runs trunc(33 × scale) steps). A scale outside [0, 10]
+ *  (NaN and infinity included) fails with a message and keeps the previous scale. */
 NORVIK_API void SetValueS1(float timeScale);
 /** Destroys every object, the collision world and the application; the worker pool survives. */
 NORVIK_API void StopTimer(void);
