@@ -68,6 +68,7 @@ struct PressedPair {
         for (auto& object : objects) {
             object->LatePhysicsUpdate();
         }
+        App::ApplyBodyContacts();
     }
 };
 

@@ -9,6 +9,8 @@ namespace App {
 
 /// Deletes the collision world, if any, and forgets it; the next GetCollisionManager makes a new one.
 void DisposeCollisionManager();
+/// Applies the body contacts recorded in a step's late phase, if a collision world exists.
+void ApplyBodyContacts();
 /// Casts ray (required) into the collision world, creating it if needed.
 RayCastResult CastRay(const norvik_ray* ray, float maxDistance);
 

@@ -455,14 +455,7 @@ void CollisionManager::RemoveNodeCollider(NodesColliderComponent* collider) {
     ++node_collider_generation;
 }
 
-void CollisionManager::FinishBodyContactPhase() {
-    // acq_rel: the last finisher sees every other collider's recorded contacts. The pool's step
-    // barrier orders the writes below before the next step.
-    const size_t finished = body_contact_finished.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (finished < node_colliders.size()) {
-        return;
-    }
-    body_contact_finished.store(0, std::memory_order_relaxed);
+void CollisionManager::ApplyBodyContacts() {
     for (NodesColliderComponent* collider : node_colliders) {
         collider->ApplyBodyContacts();
     }

@@ -138,9 +138,9 @@ public:
     /// Counts every change of the collider list, so a list rebuilt with a new collider at a freed
     /// address is still seen as changed.
     uint64_t GetNodeColliderGeneration() const { return node_collider_generation; }
-    /// Called by every registered body collider once it has finished its late update of the step;
-    /// the last one applies every collider's recorded contacts, in registration order.
-    void FinishBodyContactPhase();
+    /// Applies every body collider's recorded contacts in registration order. The physics job
+    /// calls it once per step, after the barrier that ends the late phase, so it runs alone.
+    void ApplyBodyContacts();
 
 private:
     // A deque never moves its elements on push_back, so triangles may keep references.
@@ -155,7 +155,6 @@ private:
     std::vector<std::shared_ptr<TerrainComponent>> terrains;
     std::vector<NodesColliderComponent*> node_colliders;
     uint64_t node_collider_generation = 0;
-    std::atomic<size_t> body_contact_finished{0};
     std::vector<std::shared_ptr<FStaticBoxCollider>> box_colliders;
     std::vector<std::shared_ptr<FStaticCollider>> static_colliders;
     std::vector<collision_tri_t> triangles;

@@ -44,7 +44,6 @@ void NodesColliderComponent::LatePhysicsUpdate() {
     if (processor && soft_body && processor->CheckCollision(*world)) {
         processor->CalcCollisions();
     }
-    world->FinishBodyContactPhase();
 }
 
 void NodesColliderComponent::Destroy() {

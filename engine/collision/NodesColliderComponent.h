@@ -5,9 +5,9 @@
 //
 // Threads: the late updates of different bodies run in parallel, yet a contact writes to nodes of
 // two bodies. So nothing is written during the late phase: each body computes its contacts from
-// the state all bodies had when the phase began and records them; the last body to finish the
-// phase then applies every body's record in registration order. Results are therefore the same
-// bits for any number of workers.
+// the state all bodies had when the phase began and records them; once the phase's barrier has
+// passed, the physics job applies every body's record in registration order. Results are
+// therefore the same bits for any number of workers.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
     void Start() override;
     /// Recomputes the bounds and clears body_contact on every node of the body.
     void PhysicsUpdate() override;
-    /// Broad and narrow phase; the contacts are applied when every body has finished the phase.
+    /// Broad and narrow phase; the contacts are applied after every body has finished the phase.
     void LatePhysicsUpdate() override;
     void BridgeWrite() override {}
     void Destroy() override;

@@ -3,6 +3,8 @@
 #include "collision/StaticColliders.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -83,6 +85,25 @@ void StaticMeshCollider::Destroy(CollisionManager& world) {
     }
 }
 
+void CheckBoxArea(int id, const FStaticBoxCollider& box) {
+    const std::string who = "Box collider " + std::to_string(id);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!std::isfinite(box.world_min[axis]) || !std::isfinite(box.world_max[axis])) {
+            throw std::runtime_error(who +
+                                     ": its bounds are not finite (position, scale, rotation or bounds)");
+        }
+    }
+    // The box is entered in every 1 m cell it covers; a huge one would take the memory and the
+    // minutes of millions of cells.
+    const double cells = (std::floor(static_cast<double>(box.world_max.x - box.world_min.x)) + 2.0) *
+                         (std::floor(static_cast<double>(box.world_max.z - box.world_min.z)) + 2.0);
+    if (cells > static_cast<double>(MAX_BOX_CELLS)) {
+        throw std::runtime_error(who + " covers about " + std::to_string(static_cast<int64_t>(cells)) +
+                                 " cells of 1 m, more than the " + std::to_string(MAX_BOX_CELLS) +
+                                 " allowed");
+    }
+}
+
 bool RayBoxIntersection(const Ray& ray, const FStaticBoxCollider& box, float& near, float& far) {
     near = -std::numeric_limits<float>::infinity();
     far = std::numeric_limits<float>::infinity();
@@ -126,8 +147,10 @@ void init_StaticBoxCollider(int id, int type, void* record) {
     if (!record) {
         throw std::runtime_error("Box collider " + std::to_string(id) + ": null record");
     }
-    App::GetCollisionManager()->AddStaticCollider(
-        std::make_shared<FStaticBoxCollider>(id, type, *static_cast<const d_box_collider_data*>(record)));
+    auto box =
+        std::make_shared<FStaticBoxCollider>(id, type, *static_cast<const d_box_collider_data*>(record));
+    CheckBoxArea(id, *box);
+    App::GetCollisionManager()->AddStaticCollider(box);
 }
 
 void init_StaticMeshCollider(int id, int type, void* record) {

@@ -62,6 +62,12 @@ struct collision_tri_t;
 
 /// Slab test against the box's world bounds: near = largest entry distance, far = smallest exit
 /// distance, both in units of the direction's length. True when far ≥ near and far ≥ 0.
+/// Most 1 m cells one box may cover (2 km x 2 km): the hash holds one entry per cell.
+inline constexpr int64_t MAX_BOX_CELLS = 4'000'000;
+/// Throws, naming the collider, when the box's world bounds are not finite or cover more cells
+/// than MAX_BOX_CELLS.
+void CheckBoxArea(int id, const FStaticBoxCollider& box);
+
 bool RayBoxIntersection(const Ray& ray, const FStaticBoxCollider& box, float& near, float& far);
 /// Two-sided Möller–Trumbore test with epsilon 1e−6; t in units of the direction's length.
 bool RayTriangleIntersection(const Ray& ray, const collision_tri_t& triangle, float& t);

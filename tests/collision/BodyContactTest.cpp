@@ -59,13 +59,16 @@ struct HandBody {
 };
 
 // One step of the body-contact phase for all bodies: first phase (bounds, flags), then the late
-// phase of each, which applies every contact when the last one finishes.
+// phase of each, then every recorded contact is applied, as the physics job does.
 void Step(std::initializer_list<HandBody*> bodies) {
     for (HandBody* b : bodies) {
         b->collider->PhysicsUpdate();
     }
     for (HandBody* b : bodies) {
         b->collider->LatePhysicsUpdate();
+    }
+    if (bodies.size() != 0) {
+        (*bodies.begin())->collider->world->ApplyBodyContacts();
     }
 }
 

@@ -63,6 +63,7 @@ SceneResult Simulate(int workers, int steps) {
     for (int s = 0; s < steps; ++s) {
         pool.Parallelize(physics);
         pool.Parallelize(late);
+        App::ApplyBodyContacts();
     }
 
     SceneResult run;
