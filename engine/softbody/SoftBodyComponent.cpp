@@ -541,6 +541,7 @@ void SoftBodyComponent::Reset() {
         edge.rest_length = edge.base_rest_length;
     }
     std::fill(brokenReported.begin(), brokenReported.end(), uint8_t{0});
+    brokenEdges.clear();
 }
 
 } // namespace NorvikEngine

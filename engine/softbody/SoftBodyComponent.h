@@ -110,8 +110,8 @@ public:
     int32_t* brokenCountOut = nullptr;
     norvik_broken_edge_record* brokenOut = nullptr;
 
-    /// Every edge passed to ProcessBrokenEdge, in order; kept for the component's life. Reserved
-    /// for one entry per edge-count at construction so a step never allocates.
+    /// Every edge passed to ProcessBrokenEdge since the start or the last reset, in order. Reserved
+    /// for two entries per edge at construction so a step never allocates.
     std::vector<int32_t> brokenEdges;
     /// Physics steps since the last BridgeWrite.
     int32_t stepsSinceWrite = 0;

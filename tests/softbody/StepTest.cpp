@@ -296,8 +296,9 @@ TEST_F(Step, ResetRestoresEveryEdgeAndNode) {
         EXPECT_EQ(n.force, float3::ZERO);
         EXPECT_FALSE(n.in_contact || n.body_contact);
     }
-    EXPECT_EQ(t.node(1).material_id, 4);       // kept
-    EXPECT_EQ(t.body->brokenEdges.size(), 4u); // kept
+    EXPECT_EQ(t.node(1).material_id, 4); // kept
+    // Emptied, or it would grow across resets inside the step, past its reserve.
+    EXPECT_TRUE(t.body->brokenEdges.empty());
 }
 
 TEST_F(Step, SetPositionMovesNodeZeroThereAndKeepsShapeAndVelocity) {
