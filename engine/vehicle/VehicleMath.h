@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "math/float3.h"
 
@@ -30,8 +31,20 @@ inline float3 ClampForce(const float3& v, float lo, float hi) {
 /// e^x for small negative x by writing a linear function of x straight into a float's exponent and
 /// mantissa bits. Cheap and bit-exact on every machine, which the clutch needs every step; accurate
 /// to a few per cent, which is all a slip fade needs.
+/// Outside the int32 range of the bit pattern the conversion would be undefined: NaN stays NaN,
+/// x above about 89 (beyond the float range of e^x anyway) gives infinity, and x below about −265
+/// gives −0, the value the processor's conversion produced there, so results keep their bits.
 inline float FastExp(float x) {
     const float y = 12102203.0f * x + 1064652288.0f;
+    if (y != y) {
+        return y;
+    }
+    if (y >= 2147483648.0f) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (y < -2147483648.0f) {
+        return -0.0f;
+    }
     return std::bit_cast<float>(static_cast<int32_t>(y));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "VehicleRig.h"
 #include "vehicle/VehicleMath.h"
@@ -107,6 +108,17 @@ TEST(EngineMath, FastExpTracksExp) {
     for (float x = -15.0f; x <= 0.0f; x += 0.25f) {
         EXPECT_NEAR(FastExp(x) / std::exp(x), 1.0f, 0.07f) << x;
     }
+}
+
+TEST(EngineMath, FastExpOutsideItsBitRangeIsDefined) {
+    // These reach the float-to-int conversion out of range (undefined behaviour, caught by the
+    // sanitizer's float-cast-overflow check) unless handled before it.
+    EXPECT_TRUE(std::isnan(FastExp(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ(FastExp(100.0f), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(FastExp(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(FastExp(-1000.0f), 0.0f);
+    EXPECT_TRUE(std::signbit(FastExp(-1000.0f)));
+    EXPECT_EQ(FastExp(-std::numeric_limits<float>::infinity()), 0.0f);
 }
 
 /// A running engine with a huge inertia, so the engine speed holds still within a step.
