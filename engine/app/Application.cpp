@@ -10,6 +10,7 @@
 #include "app/Constants.h"
 #include "app/SoftBodyAccess.h"
 #include "app/ThreadPool.h"
+#include "app/Validation.h"
 
 namespace App {
 namespace {
@@ -153,9 +154,19 @@ void Application::RunPhysicsJob() {
     for (int i = 0; i < steps; ++i) {
         DoPhysicsUpdate();
         DoHalfPhysicsUpdate();
+        ValidateStep();
     }
     threadPool->ReleasePollers();
     Sync();
+}
+
+void Application::ValidateStep() {
+#if NORVIK_VALIDATING
+    for (const Object* object : stepObjects) {
+        App::CheckSoftBodiesFinite(*object, stepsRun);
+    }
+    ++stepsRun;
+#endif
 }
 
 // Each pass is one pool batch with one index per object with step work, in table order: the

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -99,6 +100,10 @@ public:
 private:
     /// ResumePhysicsThread once the application is started; before, no job may step the objects.
     void ResumeIfStarted();
+    /// After each step of validation builds: every soft-body node is finite (nothing in release).
+    void ValidateStep();
+    /// Steps run by this application's jobs (counted by validation builds only).
+    uint64_t stepsRun = 0;
     // The objects each step pass runs over, rebuilt only after the table changes, so that a step
     // allocates nothing. Raw pointers: the table keeps the objects alive, and the main thread
     // changes it only while no job runs.

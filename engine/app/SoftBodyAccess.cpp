@@ -1,6 +1,10 @@
 #include "app/SoftBodyAccess.h"
 
+#include <cmath>
+#include <string>
+
 #include "app/Object.h"
+#include "app/Validation.h"
 #include "softbody/SoftBodyComponent.h"
 
 namespace App {
@@ -10,6 +14,34 @@ void SetSoftBodyPosition(Object& object, NorvikEngine::float3 position, NorvikEn
         if (auto softBody = std::dynamic_pointer_cast<NorvikEngine::SoftBodyComponent>(component)) {
             softBody->SetPosition(position, rotation);
             return;
+        }
+    }
+}
+
+namespace {
+
+bool Finite(const NorvikEngine::float3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+std::string Text(const NorvikEngine::float3& v) {
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+} // namespace
+
+void CheckSoftBodiesFinite(const Object& object, uint64_t step) {
+    for (const auto& component : object.components) {
+        const auto* body = dynamic_cast<const NorvikEngine::SoftBodyComponent*>(component.get());
+        if (!body) {
+            continue;
+        }
+        for (size_t i = 0; i < body->nodes.size(); ++i) {
+            const NorvikEngine::node_cl& node = body->nodes[i];
+            NORVIK_ASSERT(Finite(node.position) && Finite(node.velocity),
+                          "soft body of object " + std::to_string(object.id) + ", node " + std::to_string(i) +
+                              ", after step " + std::to_string(step) + ": position " + Text(node.position) +
+                              ", velocity " + Text(node.velocity));
         }
     }
 }

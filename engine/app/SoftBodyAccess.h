@@ -1,6 +1,8 @@
-// Moving an object's soft body for the set-position request, kept apart so the runtime depends
-// on the soft-body subsystem only here.
+// Moving an object's soft body for the set-position request, and the validation builds' finite
+// check of its nodes, kept apart so the runtime depends on the soft-body subsystem only here.
 #pragma once
+
+#include <cstdint>
 
 #include "math/Quaternion.h"
 #include "math/float3.h"
@@ -11,5 +13,8 @@ namespace App {
 
 /// SetPosition on the object's first SoftBodyComponent; an object without one is left as it is.
 void SetSoftBodyPosition(Object& object, NorvikEngine::float3 position, NorvikEngine::Quaternion rotation);
+/// Fails a validation check naming the object, the node and the step when a node of any of the
+/// object's soft bodies has a non-finite position or velocity.
+void CheckSoftBodiesFinite(const Object& object, uint64_t step);
 
 } // namespace App

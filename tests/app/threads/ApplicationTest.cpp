@@ -155,6 +155,21 @@ TEST_P(ApplicationTest, TimeScaleSetsTheStepsOfTheNextJob) {
     EXPECT_EQ(c->syncs, 5); // a job without steps still syncs
 }
 
+TEST_P(ApplicationTest, TimeModeSetWhileAJobRunsTakesEffectWithTheNextJob) {
+    // The running job reads the mode: a change while it runs (a data race, seen by the thread
+    // sanitizer) must wait for the next launch.
+    auto c = AddObject(1, nullptr, 20000);
+    App::StartApplication();
+    App::SetTimeMode(false);
+    App::UpdateApplication(0.0165f);
+    EXPECT_EQ(c->physics, 33); // the first job kept fixed-frame mode
+    EXPECT_TRUE(app->fixedFrameMode);
+    App::FinishUpdateApplication(0.0165f);
+    App::UpdateApplication(0.0165f);
+    EXPECT_FALSE(app->fixedFrameMode);
+    EXPECT_EQ(c->physics, 66); // 0.0165 s accumulated: 33 steps
+}
+
 TEST_P(ApplicationTest, AccumulatedModeRunsNothingForAZeroFrame) {
     auto c = AddObject(1);
     App::SetTimeMode(false);
