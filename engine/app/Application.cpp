@@ -74,6 +74,10 @@ void Application::Update(float time) {
         ReleaseStepFunctions();
     }
     objectCount = static_cast<int>(objects.size());
+    // Objects that never started have nothing to publish and no inputs to take yet.
+    if (!started) {
+        return;
+    }
     for (auto& object : objects) {
         object->BridgeWrite();
     }
@@ -81,6 +85,9 @@ void Application::Update(float time) {
 
 void Application::FinishUpdate(float) {
     SyncPhysicsThread();
+    if (!started) {
+        return;
+    }
     for (auto& object : objects) {
         object->BridgeRead();
     }

@@ -43,9 +43,10 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    /// Waits for the job, stores frameTime, drops destroyed objects, then BridgeWrite on each.
+    /// Waits for the job, stores frameTime, drops destroyed objects, then (once started)
+    /// BridgeWrite on each.
     void Update(float frameTime);
-    /// Waits for any job, BridgeRead on each object, launches the next job.
+    /// Waits for any job; once started, BridgeRead on each object and launches the next job.
     void FinishUpdate(float frameTime);
     /// Starts every object in table order, then launches the first job.
     void Start();

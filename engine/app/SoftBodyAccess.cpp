@@ -18,6 +18,7 @@ void SetSoftBodyPosition(Object& object, NorvikEngine::float3 position, NorvikEn
     }
 }
 
+#if NORVIK_VALIDATING
 namespace {
 
 bool Finite(const NorvikEngine::float3& v) {
@@ -45,5 +46,8 @@ void CheckSoftBodiesFinite(const Object& object, uint64_t step) {
         }
     }
 }
+#else
+void CheckSoftBodiesFinite(const Object&, uint64_t) {}
+#endif
 
 } // namespace App

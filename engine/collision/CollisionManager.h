@@ -67,7 +67,12 @@ struct hash_entry {
 
 class CollisionManager {
 public:
-    static constexpr uint32_t HASH_BUCKETS = 1u << 20;
+#ifndef NORVIK_HASH_BUCKET_BITS
+#define NORVIK_HASH_BUCKET_BITS 20
+#endif
+    /// Buckets of the spatial hash. A fuzz target, which makes a world per input, may build with
+    /// fewer (NORVIK_HASH_BUCKET_BITS): the contents are the same, only the buckets get fuller.
+    static constexpr uint32_t HASH_BUCKETS = 1u << NORVIK_HASH_BUCKET_BITS;
     static constexpr int32_t TRIANGLE_REFERENCE = 1000000;
 
     CollisionManager();
@@ -82,11 +87,15 @@ public:
     const physics_material& GetPhysicsMaterial(int index) const;
     /// Material of the first terrain containing (x, z); the default material elsewhere.
     const physics_material& GetPhysicsMaterial(float x, float z) const;
-    size_t GetPhysicsMaterialCount() const { return materials.size(); }
+    size_t GetPhysicsMaterialCount() const {
+        return materials.size();
+    }
 
     // --- terrains ---
     void AddTerrain(std::shared_ptr<TerrainComponent> terrain);
-    bool HasTerrain() const { return terrain_count > 0; }
+    bool HasTerrain() const {
+        return terrain_count > 0;
+    }
     void ClearTerrains();
     /// Ground height, metres, of the first terrain containing (x, z); 0 outside every terrain.
     float GetTerrainHeight(float x, float z) const;
@@ -108,7 +117,9 @@ public:
     /// Empties the box's slot in the box list; its hash entries are skipped from then on.
     void RemoveBoxCollider(const std::shared_ptr<FStaticBoxCollider>& box);
     /// Indexed by hash reference; a removed box leaves an empty (null) slot.
-    const std::vector<std::shared_ptr<FStaticBoxCollider>>& GetBoxColliders() const { return box_colliders; }
+    const std::vector<std::shared_ptr<FStaticBoxCollider>>& GetBoxColliders() const {
+        return box_colliders;
+    }
     const std::vector<std::shared_ptr<FStaticCollider>>& GetStaticColliders() const {
         return static_colliders;
     }
@@ -116,13 +127,19 @@ public:
     int AddCollisionTriangle(float3 t0, float3 t1, float3 t2, int material);
     /// Deactivates a triangle; it stays in the table and in the hash.
     void RemoveCollisionTriangle(int index);
-    const std::vector<collision_tri_t>& GetTriangles() const { return triangles; }
+    const std::vector<collision_tri_t>& GetTriangles() const {
+        return triangles;
+    }
 
     uint32_t hashfunc(uint32_t key) const;
     void hash_add(int cx, int cz, int reference, float top);
     uint32_t hash_find(int cx, int cz) const;
-    float GetTopHeight(uint32_t bucket) const { return top_height[bucket]; }
-    const std::vector<hash_entry>& GetBucket(uint32_t bucket) const { return buckets[bucket]; }
+    float GetTopHeight(uint32_t bucket) const {
+        return top_height[bucket];
+    }
+    const std::vector<hash_entry>& GetBucket(uint32_t bucket) const {
+        return buckets[bucket];
+    }
 
     /// Contact of one node with boxes and triangles; adds the forces to node.force.
     bool NodeCollision(node_cl& node, float dt) const;
@@ -134,10 +151,14 @@ public:
     /// Removes every occurrence.
     void RemoveNodeCollider(NodesColliderComponent* collider);
     /// In registration order; unchanged during a physics step.
-    const std::vector<NodesColliderComponent*>& GetNodeColliders() const { return node_colliders; }
+    const std::vector<NodesColliderComponent*>& GetNodeColliders() const {
+        return node_colliders;
+    }
     /// Counts every change of the collider list, so a list rebuilt with a new collider at a freed
     /// address is still seen as changed.
-    uint64_t GetNodeColliderGeneration() const { return node_collider_generation; }
+    uint64_t GetNodeColliderGeneration() const {
+        return node_collider_generation;
+    }
     /// Applies every body collider's recorded contacts in registration order. The physics job
     /// calls it once per step, after the barrier that ends the late phase, so it runs alone.
     void ApplyBodyContacts();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -98,9 +99,10 @@ void CheckBoxArea(int id, const FStaticBoxCollider& box) {
     const double cells = (std::floor(static_cast<double>(box.world_max.x - box.world_min.x)) + 2.0) *
                          (std::floor(static_cast<double>(box.world_max.z - box.world_min.z)) + 2.0);
     if (cells > static_cast<double>(MAX_BOX_CELLS)) {
-        throw std::runtime_error(who + " covers about " + std::to_string(static_cast<int64_t>(cells)) +
-                                 " cells of 1 m, more than the " + std::to_string(MAX_BOX_CELLS) +
-                                 " allowed");
+        char count[32];
+        std::snprintf(count, sizeof count, "%.3g", cells);
+        throw std::runtime_error(who + " covers about " + count + " cells of 1 m, more than the " +
+                                 std::to_string(MAX_BOX_CELLS) + " allowed");
     }
 }
 

@@ -23,25 +23,26 @@ TEST(Validation, AFailedAssertionAbortsWithItsMessage) {
     EXPECT_DEATH(NORVIK_ASSERT(1 + 1 == 3, "the reason is " + std::to_string(7)), "the reason is 7");
 }
 
+// Two clean jobs of 33 steps would follow; a NaN put into node 2 between them.
+void StepABodyThatTurnsNaN() {
+    App::CreateThreadPool();
+    App::CreateApplication();
+    SB_Config c;
+    c.Nodes = {Node(0, 1, 0), Node(1, 1, 0), Node(0, 2, 0)};
+    c.Edges = {Edge(0, 1), Edge(1, 2), Edge(2, 0)};
+    BodyRig rig(c);
+    rig.object->id = 5;
+    App::GetApp()->RegisterObject(rig.object);
+    App::StartApplication();
+    App::UpdateApplication(0.0165f);
+    rig.node(2).velocity.y = std::numeric_limits<float>::quiet_NaN();
+    App::FinishUpdateApplication(0.0165f);
+    App::UpdateApplication(0.0165f);
+}
+
 TEST(Validation, ANonFiniteNodeAfterAStepNamesTheBodyTheNodeAndTheStep) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            App::CreateThreadPool();
-            App::CreateApplication();
-            SB_Config c;
-            c.Nodes = {Node(0, 1, 0), Node(1, 1, 0), Node(0, 2, 0)};
-            c.Edges = {Edge(0, 1), Edge(1, 2), Edge(2, 0)};
-            BodyRig rig(c);
-            rig.object->id = 5;
-            App::GetApp()->RegisterObject(rig.object);
-            App::StartApplication();
-            App::UpdateApplication(0.0165f); // 33 clean steps
-            rig.node(2).velocity.y = std::numeric_limits<float>::quiet_NaN();
-            App::FinishUpdateApplication(0.0165f);
-            App::UpdateApplication(0.0165f);
-        },
-        "object 5, node 2, after step 33");
+    EXPECT_DEATH(StepABodyThatTurnsNaN(), "object 5, node 2, after step 33");
 }
 
 #endif

@@ -4,6 +4,7 @@
 // or read freed memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -125,6 +126,8 @@ TEST_F(BadCalls, AHugeBoxIsRefusedInsteadOfFillingMemory) {
     list.Add(0, &id);
     list.Add(8, &box);
     ExpectRefused(NORVIK_CMD_ADD_STATIC_COLLIDER, list.Data(), "Box collider 301");
+    box.scale = norvik_float3{1e30f, 1, 1e30f}; // a cell count beyond every integer type
+    ExpectRefused(NORVIK_CMD_ADD_STATIC_COLLIDER, list.Data(), "Box collider 301");
 
     box.scale = norvik_float3{1, 1, 1};
     box.position = norvik_float3{std::numeric_limits<float>::infinity(), 0, 0};
@@ -208,6 +211,10 @@ TEST_F(BadCalls, RequestsBeforeTheStartStepNothing) {
     auto gone = Body({4, 1, 0});
     ASSERT_TRUE(world->AddSoftBody(*gone, 10)) << LastError();
 
+    // Frames before the start neither publish nor step: the bodies have not taken their origin.
+    std::fill(body->positions.begin(), body->positions.end(), norvik_float3{7, 7, 7});
+    world->Frames(2);
+    EXPECT_EQ(body->positions[0].y, 7.0f);
     int32_t id = 9;
     SortData(NORVIK_CMD_RESET_OBJECT, &id);
     EXPECT_EQ(LastError(), "");
