@@ -48,7 +48,9 @@ NORVIK_API void SortData(int32_t code, void* record);
 /** Does nothing. */
 NORVIK_API void DisposeEngine(void);
 /** Casts a ray into the collision world (created if needed). maxDistance in metres. Use only
- *  while no physics job runs (between ConvertValue and ConvertValue2). */
+ *  while no physics job runs (between ConvertValue and ConvertValue2). A non-finite ray, a NaN
+ *  distance, or one that takes more than 2^20 steps of the direction's length, fails with a
+ *  message and returns a miss. */
 NORVIK_API RayCastResult PhysicsRayCast(const norvik_ray* ray, float maxDistance);
 
 /** The message of the last failed call, "" when there is none. Never NULL; the text is a copy

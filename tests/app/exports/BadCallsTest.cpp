@@ -134,6 +134,26 @@ TEST_F(BadCalls, AHugeBoxIsRefusedInsteadOfFillingMemory) {
     ExpectRefused(NORVIK_CMD_ADD_STATIC_COLLIDER, list.Data(), "not finite");
 }
 
+TEST_F(BadCalls, RayCastsThatWouldMarchForMinutesAreRefused) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        norvik_ray ray;
+        float distance;
+    } cases[] = {
+        {{{0, 10, 0}, {0, -1e-6f, 0}}, 100.0f}, // 10^8 steps of a micrometre
+        {{{0, 10, 0}, {0, -1, 0}}, inf},
+        {{{0, 10, 0}, {0, -1, 0}}, std::numeric_limits<float>::quiet_NaN()},
+        {{{inf, 10, 0}, {0, -1, 0}}, 20.0f},
+    };
+    for (const auto& c : cases) {
+        NorvikClearLastError();
+        const RayCastResult result = PhysicsRayCast(&c.ray, c.distance);
+        EXPECT_EQ(result.hit, 0);
+        EXPECT_NE(LastError().find("PhysicsRayCast"), std::string::npos) << LastError();
+    }
+    NorvikClearLastError();
+}
+
 TEST_F(BadCalls, SoftBodyRecordWithoutARequiredBufferIsRefusedByField) {
     const struct {
         const char* field;
