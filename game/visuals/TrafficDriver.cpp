@@ -6,6 +6,7 @@
 #include "host/Preferences.h"
 #include "host/Rendering.h"
 #include "host/Scene.h"
+#include "host/Time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,11 +100,28 @@ void TrafficDriver::Update() {
         return;
     }
     view.gapAhead = GapAhead();
+    const float dt = Host::Time::deltaTime();
+    if (passingLeft > 0.0f) {
+        passingLeft -= std::max(view.forwardSpeed, 0.0f) * dt;
+        view.gapAhead = 1e9f; // the car being passed is beside the new line, not on it
+    } else if (view.gapAhead < tuning.clearGap && view.forwardSpeed < 2.0f) {
+        blockedFor += dt;
+        if (blockedFor > tuning.passWait) {
+            passingLeft = tuning.passDistance;
+            blockedFor = 0.0f;
+        }
+    } else {
+        blockedFor = 0.0f;
+    }
     nearest = NearestPoint(route->points, view.position, nearest);
     const float reach = tuning.lookAhead + tuning.lookAheadTime * std::max(view.forwardSpeed, 0.0f);
-    const Vector2 aim = PointAlong(route->points, nearest, reach);
+    const Vector2 aim = passingLeft > 0.0f ? PointBeside(route->points, nearest, reach, tuning.passOffset)
+                                           : PointAlong(route->points, nearest, reach);
     const float error = HeadingError(view.forward, aim - view.position);
-    controls = Drive(tuning, view, aim, DesiredSpeed(tuning, error, view.gapAhead));
+    float desired = DesiredSpeed(tuning, error, view.gapAhead);
+    if (passingLeft > 0.0f)
+        desired = std::min(desired, 0.5f * tuning.cruiseSpeed);
+    controls = Drive(tuning, view, aim, desired);
 }
 
 void CarPaint::Awake() {

@@ -1,6 +1,7 @@
 // Cars the game drives itself. TrafficRoute holds a closed road centre line; TrafficDriver, on a
 // car's root beside its soft body, gives the car its own controls and each frame steers at a point
-// ahead on the line, holds a set speed, and stops behind a car in its lane. Without a route or at
+// ahead on the line, holds a set speed, and stops behind a car in its lane; held up there for a
+// while, it goes round on the left at half speed. Without a route or at
 // cruise speed 0 the car stays parked with its brake held. The route's cars are authored
 // inactive and the route wakes as many as the traffic-count preference asks for. CarPaint gives a car another
 // colour.
@@ -61,6 +62,8 @@ private:
     Bridge::SoftBodyComponent* body = nullptr;
     Bridge::EngineComponent* engine = nullptr;
     std::size_t nearest = 0;
+    float blockedFor = 0.0f;  ///< s stopped behind a car
+    float passingLeft = 0.0f; ///< m still to drive beside the centre line
 };
 
 class CarPaint : public Host::Behaviour {

@@ -38,6 +38,16 @@ Vector2 PointAlong(const std::vector<Vector2>& line, std::size_t from, float dis
     return at;
 }
 
+Vector2 PointBeside(const std::vector<Vector2>& line, std::size_t from, float distance, float offset) {
+    const Vector2 at = PointAlong(line, from, distance);
+    const Vector2 ahead = PointAlong(line, from, distance + 1.0f) - at;
+    const float length = ahead.magnitude();
+    if (length < 1e-6f)
+        return at;
+    // Facing +z the right is +x, so the left of (x, z) is (-z, x).
+    return at + Vector2{-ahead.y, ahead.x} * (offset / length);
+}
+
 float HeadingError(Vector2 from, Vector2 to) {
     const float cross = from.x * to.y - from.y * to.x;
     const float dot = from.x * to.x + from.y * to.y;

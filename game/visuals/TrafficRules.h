@@ -27,6 +27,9 @@ struct DriverTuning {
     float fullLockAngle = 0.35f; ///< rad of heading error that asks for full steering
     float followGap = 9.0f;      ///< m to a car ahead at which the driver stops
     float clearGap = 30.0f;      ///< m to a car ahead from which it drives at cruise speed
+    float passWait = 3.0f;       ///< s stuck behind a car before going round it
+    float passDistance = 40.0f;  ///< m driven beside the centre line while going round
+    float passOffset = 3.2f;     ///< m to the left of the centre line while going round
 };
 
 /// The pedal that holds a stopped car: the engine selects reverse when the brake passes half
@@ -38,6 +41,11 @@ std::size_t NearestPoint(const std::vector<Host::Vector2>& line, Host::Vector2 p
 
 /// The point `distance` metres along the closed line from point `from`.
 Host::Vector2 PointAlong(const std::vector<Host::Vector2>& line, std::size_t from, float distance);
+
+/// The point `distance` metres along the line from point `from`, moved `offset` metres to the left
+/// of the line's direction there (the side a car goes round a stopped one).
+Host::Vector2 PointBeside(const std::vector<Host::Vector2>& line, std::size_t from, float distance,
+                          float offset);
 
 /// Signed angle from `from` to `to` on the ground plane, rad: positive turns right (towards +x
 /// when facing +z), as the steering input counts right.

@@ -37,6 +37,17 @@ TEST(TrafficRules, AimPointWalksTheClosedLineAndWrapsPastItsEnd) {
         EXPECT_NEAR(p.x, c.expected.x, 1e-4f) << c.from << " + " << c.distance;
         EXPECT_NEAR(p.y, c.expected.y, 1e-4f) << c.from << " + " << c.distance;
     }
+    // Going round a stopped car: to the left of the way the line runs.
+    const struct {
+        std::size_t from;
+        float distance;
+        Vector2 expected;
+    } beside[] = {{0, 25, {25, 3}}, {4, 5, {37, 5}}, {8, 15, {25, 37}}};
+    for (const auto& c : beside) {
+        const Vector2 p = PointBeside(line, c.from, c.distance, 3.0f);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4f) << c.from << " + " << c.distance;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4f) << c.from << " + " << c.distance;
+    }
     EXPECT_EQ(NearestPoint(line, {41, 19}, 0), 6u);
     EXPECT_EQ(NearestPoint(line, {-1, 31}, 6), 13u);
 }
