@@ -67,8 +67,10 @@ enum EdgeType : int32_t {
     EDGE_BOUNDED = 3, ///< stiffens sharply beyond its stretch and compression bounds
 };
 
-/// One spring-damper between two nodes of the same body.
-struct edge_cl {
+/// One spring-damper between two nodes of the same body. Everything the step reads for a plain
+/// elastic edge (flags, type, ends, rest length, spring, damping, limit) and its stress lie in the
+/// first 64 bytes, one cache line (edges are aligned to lines).
+struct alignas(64) edge_cl {
     /// Takes no further part in the simulation (until Reset).
     bool broken = false;
     /// When this edge breaks, every edge of its destroy group breaks.
@@ -116,6 +118,8 @@ struct edge_cl {
     float initial_spring = 0.0f;
     float initial_damping = 0.0f;
 };
+
+static_assert(offsetof(edge_cl, stress) + sizeof(float) <= 64, "the step's fields fill one line");
 
 /// One active shock: an edge whose rest length the shock control lengthens or shortens.
 struct shock_cl {
