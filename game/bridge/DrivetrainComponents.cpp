@@ -117,15 +117,18 @@ FComponent::Action EngineComponent::OnConstruct(NativeCollection& data) {
 namespace {
 
 /// The car's own controls when a driver steers it, else null (the player's inputs).
-const CarControls* OwnControls(const Host::Node& node) {
-    const auto* body = node.GetComponentInParent<SoftBodyComponent>();
+/// The controls of the car this adapter belongs to; none for an adapter made outside a scene node.
+const CarControls* OwnControls(const Host::Behaviour& adapter) {
+    if (!adapter.hasNode())
+        return nullptr;
+    const auto* body = adapter.node().GetComponentInParent<SoftBodyComponent>();
     return body ? body->ownControls : nullptr;
 }
 
 } // namespace
 
 void EngineComponent::OnBeforePhysicsTick() {
-    const CarControls* own = OwnControls(node());
+    const CarControls* own = OwnControls(*this);
     brake.Value() = own ? own->Brake : CarInputs::Brake;
     throttle.Value() = own ? own->Throttle : CarInputs::Throttle;
 }
@@ -136,7 +139,7 @@ void EngineComponent::OnTick(float) {
         engineSource->volume = engineSound.volume;
         engineSource->pitch = engineSound.pitch;
     }
-    if (OwnControls(node()) != nullptr)
+    if (OwnControls(*this) != nullptr)
         return;
     CarStatistics::RPM = rpm.Value();
     CarStatistics::CurrentGear = gearIndex.Value();
@@ -163,7 +166,7 @@ FComponent::Action SteeringComponent::OnConstruct(NativeCollection& data) {
 void SteeringComponent::OnBeforePhysicsTick() {
     if (!steering)
         return;
-    const CarControls* own = OwnControls(node());
+    const CarControls* own = OwnControls(*this);
     steering->Value() = own ? own->Steering : CarInputs::Steering;
 }
 
