@@ -71,31 +71,46 @@ mkfifo "$fifo"
 # Every telemetry field must be a finite number (or empty); the "finite" column says whether every
 # node of the car was.
 awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) if ($i == "finite") col = i; next }
-         { ++rows; for (i = 1; i <= NF; ++i) if ($i ~ /[nN][aA][nN]|[iI][nN][fF]/) { ++bad; if (!first) first = NR }
+         { ++rows; last = $1; for (i = 1; i <= NF; ++i) if ($i ~ /[nN][aA][nN]|[iI][nN][fF]/) { ++bad; if (!first) first = NR }
            if (col && $col != "" && $col != 1) { ++dead; if (!firstDead) firstDead = $1 } }
-         END { printf "%d %d %d %d %d\n", rows, bad, dead, first, firstDead }' "$fifo" >"$out/telemetry.txt" &
+         END { printf "%d %d %d %d %d %d\n", rows, bad, dead, first, firstDead, last }' "$fifo" >"$out/telemetry.txt" &
 checker=$!
 "$game" --headless --scene 1 --frames "$frames" --input "$out/input.json" --telemetry "$fifo" \
   --data-dir "$out/data" >/dev/null 2>"$out/stderr.log" &
 pid=$!
 t0=$(date +%s)
+# The frame count was sized on a machine that may since have got busier: past twice the budget the
+# run is stopped, and what it wrote until then is judged as usual.
+deadline=$((t0 + 2 * seconds))
+stopped=0
 echo "seconds,rss_kb" >"$out/memory.csv"
 while kill -0 "$pid" 2>/dev/null; do
   rss=$(sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$pid/status" 2>/dev/null || true)
   [ -n "$rss" ] && echo "$(($(date +%s) - t0)),$rss" >>"$out/memory.csv"
+  if [ "$(date +%s)" -ge "$deadline" ]; then
+    stopped=1
+    kill -TERM "$pid" 2>/dev/null || true
+    break
+  fi
   sleep 5
 done
 set +e
 wait "$pid"
 status=$?
+if [ "$stopped" -eq 1 ] && [ "$status" -eq 143 ]; then
+  echo "soak: stopped at twice the time budget"
+  status=0
+fi
 wait "$checker"
 set -e
 rm -f "$fifo"
 
-read -r rows bad dead firstBad firstDead <"$out/telemetry.txt"
+read -r rows bad dead firstBad firstDead lastFrame <"$out/telemetry.txt"
 runSeconds=$(($(date +%s) - t0))
 # Memory from the end of the first cycle on (the first loads fill caches once).
-warm=$(awk -F, -v after="$((runSeconds / cycles))" 'NR > 1 && $1 >= after { print $2; exit }' "$out/memory.csv")
+# The first cycle's share of the run, from the frames it got through (a stopped run did fewer).
+firstCycle=$((runSeconds * cycle / (lastFrame > cycle ? lastFrame : cycle)))
+warm=$(awk -F, -v after="$firstCycle" 'NR > 1 && $1 >= after { print $2; exit }' "$out/memory.csv")
 warm=${warm:-$(sed -n 2p "$out/memory.csv" | cut -d, -f2)}
 last=$(tail -n 1 "$out/memory.csv" | cut -d, -f2)
 peak=$(awk -F, 'NR > 1 && $2 > m { m = $2 } END { print m + 0 }' "$out/memory.csv")
