@@ -114,8 +114,10 @@ void FObject::Abandon() {
 }
 
 void FObject::Destroy() {
-    Terminate();
+    // The engine lets go of the object first: the removal waits for the running step, which may
+    // still read this object's exchange buffers, and only then are they freed.
     FWorld::RemoveObject(this);
+    Terminate();
 }
 
 void FObject::ResetObject() {
