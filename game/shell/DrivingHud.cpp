@@ -88,6 +88,7 @@ void DrivingHud::Awake() {
     if (buildMissingWidgets)
         BuildWidgets();
     _bindings.Bind(resetButton, [this] { OnReset(); });
+    _bindings.Bind(resetAllButton, [this] { OnResetAll(); });
     _bindings.Bind(garageButton, [this] { OnGarage(); });
     _bindings.Bind(damageButton, [this] { OnDamageView(); });
 }
@@ -103,6 +104,13 @@ void DrivingHud::OnReset() {
         return;
     if (auto* level = Host::SceneManager::FindObjectOfType<LevelManager>())
         level->Restart();
+}
+
+void DrivingHud::OnResetAll() {
+    if (!Bridge::FWorld::IsStarted())
+        return;
+    if (auto* level = Host::SceneManager::FindObjectOfType<LevelManager>())
+        level->ResetAll();
 }
 
 void DrivingHud::OnGarage() {
@@ -213,6 +221,8 @@ void DrivingHud::BuildTrackControls() {
         resetButton = addButton("Reset", "RESET", 0.0f);
     if (!garageButton)
         garageButton = addButton("Garage", "GARAGE", kStep);
+    if (!resetAllButton)
+        resetAllButton = addButton("ResetAll", "RESET ALL", 2.0f * kStep);
 }
 
 void DrivingHud::Start() {

@@ -7,8 +7,8 @@
 // brake bottom right, steer left and right bottom left (wired into the scene's car input when its
 // buttons are unset), the camera controls top right when the scene has no CameraUIControl, and
 // top centre the track controls: slow motion (when the scene has no TimeControl), the damage view,
-// reset and back to the garage, which go to the scene's LevelManager. Without them a player on a touch screen
-// could neither reset the car nor ever leave the track.
+// reset, back to the garage and reset all, which go to the scene's LevelManager. Without them a player on a
+// touch screen could neither reset the car nor ever leave the track.
 #pragma once
 
 #include "shell/MainMenuBindings.h"
@@ -26,10 +26,11 @@ public:
     Host::Text* speedText = nullptr;
     Host::Text* rpmText = nullptr;
     Host::Text* gearText = nullptr;
-    Host::Node* touchControls = nullptr;  ///< throttle, brake, left and right buttons
-    Host::Button* resetButton = nullptr;  ///< puts the car back on the spawn point
-    Host::Button* garageButton = nullptr; ///< leaves the track for the garage menu
-    Host::Button* damageButton = nullptr; ///< turns the camera to the car's dent and back
+    Host::Node* touchControls = nullptr;    ///< throttle, brake, left and right buttons
+    Host::Button* resetButton = nullptr;    ///< puts the car back on the spawn point
+    Host::Button* resetAllButton = nullptr; ///< puts every car of the track back
+    Host::Button* garageButton = nullptr;   ///< leaves the track for the garage menu
+    Host::Button* damageButton = nullptr;   ///< turns the camera to the car's dent and back
     bool buildMissingWidgets = true;
 
     /// Body speed in m/s as whole km/h, at least three digits ("007").
@@ -47,6 +48,7 @@ private:
     void BuildWidgets();
     void BuildTrackControls();
     void OnReset();
+    void OnResetAll();
     void OnGarage();
     void OnDamageView();
 

@@ -8,6 +8,8 @@
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
 
+#include "visuals/TrafficDriver.h"
+
 #include "host/Analytics.h"
 #include "host/Input.h"
 #include "host/Scene.h"
@@ -39,7 +41,11 @@ void LevelManager::Start() {
 }
 
 void LevelManager::Update() {
-    if (Bridge::FWorld::IsStarted() && Host::Input::GetKeyDown(Host::KeyCode::R))
+    if (!Bridge::FWorld::IsStarted() || !Host::Input::GetKeyDown(Host::KeyCode::R))
+        return;
+    if (Host::Input::GetKey(Host::KeyCode::LeftShift) || Host::Input::GetKey(Host::KeyCode::RightShift))
+        ResetAll();
+    else
         Restart();
 }
 
@@ -73,6 +79,22 @@ void LevelManager::Restart() {
     // The reset body is whole again: the engine reports its edges afresh when they break.
     if (softBody)
         softBody->ClearBrokenEdges();
+}
+
+void LevelManager::ResetAll() {
+    Restart();
+    // The engine's reset alone returns a body to the nodes it was built with: the other cars were
+    // never moved by a request, so that is their spawn pose.
+    for (auto* car : Host::SceneManager::FindObjectsOfType<Bridge::SoftBodyComponent>()) {
+        if (car == softBody)
+            continue;
+        if (auto* object = car->node().GetComponent<Bridge::FObject>()) {
+            object->ResetObject();
+            car->ClearBrokenEdges();
+        }
+        if (auto* driver = car->node().GetComponent<Visuals::TrafficDriver>())
+            driver->Restart();
+    }
 }
 
 void LevelManager::LoadGarage() {

@@ -1,6 +1,7 @@
 // The track's level manager: finds the player's car and hands its soft body to the camera, resets
-// the car to the spawn point (R key or the on-screen control) and returns to the garage, sending
-// the analytics of these paths once the host's online services are up. The spawn point is where
+// the car to the spawn point (R key or the on-screen control), puts every car of the track back
+// (Shift+R or the on-screen control) and returns to the garage, sending the analytics of these
+// paths once the host's online services are up. The spawn point is where
 // the car stands (the root of its rest shape, tyres on the ground); a reset returns the car to
 // that rest shape there, with the heading it was placed with.
 #pragma once
@@ -28,6 +29,9 @@ public:
     float lastRestartTime = 0.0f; ///< host time of the scene start or the last reset, s
 
     void Restart();
+    /// The player's car as Restart, and every other car (traffic, parked) back to the pose and the
+    /// undented shape it was built with, its driver starting over.
+    void ResetAll();
     void LoadGarage();
 
     /// Where node `node` of the car's rest shape lies when the car stands at `position` with the

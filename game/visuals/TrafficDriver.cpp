@@ -66,6 +66,14 @@ void TrafficDriver::OnDestroy() {
         body->ownControls = nullptr;
 }
 
+void TrafficDriver::Restart() {
+    controls = {};
+    controls.Brake = kHoldingBrake;
+    nearest = 0;
+    blockedFor = 0.0f;
+    passingLeft = 0.0f;
+}
+
 float TrafficDriver::GapAhead() const {
     const Vector2 here = Ground(body->Center());
     Vector2 ahead = Ground(Nose(*body));

@@ -51,6 +51,9 @@ public:
     DriverTuning tuning;
     Bridge::CarControls controls; ///< what the car's engine and steering read
 
+    /// Starts over after the car was put back on its spawn pose: brake held, no pass under way.
+    void Restart();
+
 protected:
     void Awake() override;
     void Update() override;

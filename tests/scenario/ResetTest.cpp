@@ -1,5 +1,6 @@
 // The car reset after a crash: R puts every node of the car back where it stood when the car
-// appeared on the spawn point, tyres on the ground, at rest, with the engine idling.
+// appeared on the spawn point, tyres on the ground, at rest, with the engine idling; Shift+R does
+// that for every car of the track.
 #include "DrivingFixture.h"
 
 #include <algorithm>
@@ -66,6 +67,97 @@ TEST_F(DrivingTest, ResetAfterA70CrashPutsEveryNodeWithin1cmOfTheSpawnPose) {
     Drive(FramesFor(1.5f), 0.0f, 0.0f);
     EXPECT_LT((Position() - level->SpawnPosition).magnitude(), 0.05f);
     EXPECT_GT(Up().y, 0.99f);
+}
+
+TEST_F(DrivingTest, ResetAllAfterAPileUpPutsEveryCarBackWithin1cmAndUndented) {
+    // Each car's request waits for the running physics job and starts another, so the cars are put
+    // back a few jobs apart: poses are compared once every car has settled on its wheels.
+    constexpr int kSettle = 90;
+    Open("crash_yard", kSettle);
+    const auto cars = Host::SceneManager::FindObjectsOfType<Bridge::SoftBodyComponent>();
+    ASSERT_GE(cars.size(), 3u) << "the player's car and parked cars";
+    std::vector<std::vector<Vector3>> spawned;
+    std::vector<std::unique_ptr<Telemetry::CarProbe>> probes;
+    for (const auto* car : cars) {
+        spawned.push_back(car->NodePositions());
+        probes.push_back(Telemetry::CarProbe::Find(*car));
+        ASSERT_NE(probes.back(), nullptr);
+    }
+
+    // What the dent figure reads on cars that never hit anything (the lattice sags on its wheels).
+    float restingDent = 0.0f;
+    for (int i = 0; i < 2 * Telemetry::CarStateTracker::kPermanentFrames; ++i) {
+        Step(0.0f, 0.0f);
+        for (auto& p : probes)
+            restingDent =
+                std::max(restingDent, p->Sample(Telemetry::CarProbe::SimulatedFrameTime(1.0f)).deformation);
+    }
+
+    // From the south wall straight into the flank of the car parked across the start straight.
+    body->node().GetComponent<Bridge::FObject>()->SetPosition(
+        Bridge::ToFloat3(level->RestNodePosition({0.0f, 0.0f, -64.0f}, 0)),
+        Bridge::ToQuaternion(Quaternion::identity()), true);
+    Drive(30, 0.0f, 0.0f);
+    float worstDent = 0.0f, worstShift = 0.0f;
+    const auto sampleAll = [&] {
+        for (std::size_t c = 0; c < cars.size(); ++c)
+            if (cars[c] != body)
+                worstDent = std::max(
+                    worstDent, probes[c]->Sample(Telemetry::CarProbe::SimulatedFrameTime(1.0f)).deformation);
+    };
+    for (int i = 0; i < FramesFor(10.0f); ++i) {
+        Cruise(1, 52.0f, 0.0f);
+        sampleAll();
+    }
+    for (int i = 0; i < FramesFor(2.0f); ++i) {
+        Step(-0.45f, 0.0f);
+        sampleAll();
+    }
+    for (std::size_t c = 0; c < cars.size(); ++c)
+        if (cars[c] != body)
+            worstShift = std::max(worstShift, WorstNodeError(cars[c]->NodePositions(), spawned[c]));
+    Report("reset_all_pile_up_struck_dent", worstDent * 100.0f, "cm");
+    Report("reset_all_pile_up_struck_shift", worstShift, "m");
+    ASSERT_GT(worstDent, 0.012f) << "a parked car was dented";
+    ASSERT_GT(worstShift, 0.3f) << "a parked car was pushed";
+
+    // R alone puts back the player's car only.
+    PressKey(Host::KeyCode::R);
+    float stillShifted = 0.0f;
+    for (std::size_t c = 0; c < cars.size(); ++c)
+        if (cars[c] != body)
+            stillShifted = std::max(stillShifted, WorstNodeError(cars[c]->NodePositions(), spawned[c]));
+    EXPECT_GT(stillShifted, 0.3f) << "the player's reset leaves the other cars where they are";
+    Step(0.0f, 0.0f); // R up for a frame, so that it goes down again
+
+    Host::Input::FeedKey(Host::KeyCode::LeftShift, true);
+    PressKey(Host::KeyCode::R);
+    Host::Input::FeedKey(Host::KeyCode::LeftShift, false);
+    Drive(kSettle, 0.0f, 0.0f);
+    float worstError = 0.0f;
+    for (std::size_t c = 0; c < cars.size(); ++c) {
+        const float error = WorstNodeError(cars[c]->NodePositions(), spawned[c]);
+        worstError = std::max(worstError, error);
+        EXPECT_LT(error, 0.01f) << cars[c]->node().name() << " is back where it appeared";
+        EXPECT_TRUE(cars[c]->BrokenEdges().empty()) << cars[c]->node().name();
+    }
+    Report("reset_all_node_error", worstError * 100.0f, "cm");
+
+    // Undented: probes that start over find no more permanent displacement than before the crash.
+    std::vector<std::unique_ptr<Telemetry::CarProbe>> fresh;
+    for (const auto* car : cars)
+        fresh.push_back(Telemetry::CarProbe::Find(*car));
+    float dentAfter = 0.0f;
+    for (int i = 0; i < 2 * Telemetry::CarStateTracker::kPermanentFrames; ++i) {
+        Step(0.0f, 0.0f);
+        for (auto& p : fresh)
+            dentAfter =
+                std::max(dentAfter, p->Sample(Telemetry::CarProbe::SimulatedFrameTime(1.0f)).deformation);
+    }
+    Report("reset_all_dent_resting", restingDent * 100.0f, "cm");
+    Report("reset_all_dent_after", dentAfter * 100.0f, "cm");
+    EXPECT_LT(dentAfter, restingDent + 0.001f);
+    EXPECT_FALSE(nonFinite);
 }
 
 } // namespace
