@@ -5,7 +5,7 @@
 //               [--frame-time S] [--data-dir DIR] [--assets DIR] [--width W] [--height H]
 //               [--screenshot out.png] [--screenshot-frame N] [--demo]
 // With no --scene it opens the default track (build index 1); --demo runs the headless demo drive.
-#include "host/HostApp.h"
+#include "host/app/HostApp.h"
 #ifdef NORVIK_SHELL
 #include "shell/DemoDrive.h"
 #endif

@@ -29,9 +29,9 @@
 #include "CountingAllocator.h"
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
-#include "host/HostApp.h"
-#include "host/Lifecycle.h"
-#include "host/Scene.h"
+#include "host/app/HostApp.h"
+#include "host/scene/Lifecycle.h"
+#include "host/scene/Scene.h"
 #include "norvik_engine.h"
 #include "norvik_fixtures/Scenes.h"
 

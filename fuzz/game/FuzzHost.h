@@ -2,7 +2,7 @@
 // made once per process.
 #pragma once
 
-#include "host/HostApp.h"
+#include "host/app/HostApp.h"
 
 #include <unistd.h>
 

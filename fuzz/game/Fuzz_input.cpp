@@ -2,8 +2,8 @@
 // and a parsed script must feed its frames into the input system.
 #include "FuzzHost.h"
 
-#include "host/ContentLimits.h"
-#include "host/ScriptedInput.h"
+#include "host/app/ScriptedInput.h"
+#include "host/core/ContentLimits.h"
 
 #include <cstdint>
 #include <exception>

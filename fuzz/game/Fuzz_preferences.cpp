@@ -2,7 +2,7 @@
 // a write and a second open unchanged.
 #include "FuzzHost.h"
 
-#include "host/Preferences.h"
+#include "host/core/Preferences.h"
 
 #include <cmath>
 #include <cstdint>

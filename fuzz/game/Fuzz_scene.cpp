@@ -3,9 +3,9 @@
 // SceneLoadError; a loaded scene runs two frames and is unloaded.
 #include "FuzzHost.h"
 
-#include "host/ComponentRegistry.h"
-#include "host/Resources.h"
-#include "host/Scene.h"
+#include "host/core/Resources.h"
+#include "host/scene/ComponentRegistry.h"
+#include "host/scene/Scene.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "bridge/TerrainSources.h"
 
-#include "host/Rendering.h"
+#include "host/components/Rendering.h"
 
 #include <memory>
 #include <stdexcept>

@@ -10,8 +10,8 @@
 #include "bridge/SoftBodyComponent.h"
 #include "bridge/StaticColliders.h"
 
-#include "host/Audio.h"
-#include "host/ComponentRegistry.h"
+#include "host/components/Audio.h"
+#include "host/scene/ComponentRegistry.h"
 
 #include <string>
 

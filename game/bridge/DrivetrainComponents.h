@@ -9,7 +9,7 @@
 #include "bridge/HostBinding.h"
 #include "bridge/NativeValue.h"
 
-#include "host/Audio.h"
+#include "host/components/Audio.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "bridge/NativeValue.h"
 
-#include "host/Scene.h"
-#include "host/Time.h"
+#include "host/core/Time.h"
+#include "host/scene/Scene.h"
 
 #include <algorithm>
 #include <exception>

@@ -2,8 +2,8 @@
 // engine's record types (component by component; rotations keep x, y, z, w order).
 #pragma once
 
-#include "host/Node.h"
-#include "host/Scene.h"
+#include "host/scene/Node.h"
+#include "host/scene/Scene.h"
 
 #include "norvik_engine.h"
 

@@ -3,7 +3,7 @@
 #include "bridge/PreloadObjectManager.h"
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/Scene.h"
+#include "host/scene/Scene.h"
 
 #include <algorithm>
 #include <charconv>

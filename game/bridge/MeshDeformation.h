@@ -13,9 +13,9 @@
 #include "bridge/FComponent.h"
 #include "bridge/HostBinding.h"
 
-#include "host/Compute.h"
-#include "host/Mesh.h"
-#include "host/Rendering.h"
+#include "host/assets/Compute.h"
+#include "host/assets/Mesh.h"
+#include "host/components/Rendering.h"
 
 #include <cstdint>
 #include <memory>

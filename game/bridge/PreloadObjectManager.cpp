@@ -1,6 +1,6 @@
 #include "bridge/PreloadObjectManager.h"
 
-#include "host/Resources.h"
+#include "host/core/Resources.h"
 
 namespace NorvikEngine::Bridge {
 

@@ -4,7 +4,7 @@
 
 #include "bridge/HostBinding.h"
 
-#include "host/Compute.h"
+#include "host/assets/Compute.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/Resources.h"
+#include "host/core/Resources.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "bridge/FStaticCollider.h"
 #include "bridge/HostBinding.h"
 
-#include "host/Mesh.h"
+#include "host/assets/Mesh.h"
 
 #include <memory>
 #include <string>

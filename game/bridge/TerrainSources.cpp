@@ -1,6 +1,6 @@
 #include "bridge/TerrainSources.h"
 
-#include "host/ContentLimits.h"
+#include "host/core/ContentLimits.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include "shell/Privacy.h"
 
-#include "host/Analytics.h"
+#include "host/core/Analytics.h"
 
 namespace NorvikEngine::Shell {
 

@@ -2,7 +2,7 @@
 // player's consent, the host analytics service's collection.
 #pragma once
 
-#include "host/Node.h"
+#include "host/scene/Node.h"
 
 namespace NorvikEngine::Shell {
 

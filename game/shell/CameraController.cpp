@@ -6,10 +6,10 @@
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/Input.h"
-#include "host/Rendering.h"
-#include "host/Scene.h"
-#include "host/Time.h"
+#include "host/components/Rendering.h"
+#include "host/core/Time.h"
+#include "host/devices/Input.h"
+#include "host/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>

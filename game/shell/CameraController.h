@@ -13,8 +13,8 @@
 // fixed world frame time) and soft-body adapter (origin node and velocity), and on CarStatistics.
 #pragma once
 
-#include "host/Math.h"
-#include "host/Node.h"
+#include "host/core/Math.h"
+#include "host/scene/Node.h"
 
 #include <functional>
 

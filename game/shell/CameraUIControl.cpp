@@ -2,8 +2,8 @@
 
 #include "shell/CameraController.h"
 
-#include "host/Analytics.h"
-#include "host/Scene.h"
+#include "host/core/Analytics.h"
+#include "host/scene/Scene.h"
 
 namespace NorvikEngine::Shell {
 

@@ -3,8 +3,8 @@
 // holds the drag of the current frame in the static CameraDrag, which the camera reads.
 #pragma once
 
-#include "host/Math.h"
-#include "host/UI.h"
+#include "host/components/UI.h"
+#include "host/core/Math.h"
 
 #include <functional>
 #include <vector>

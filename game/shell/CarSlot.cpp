@@ -2,8 +2,8 @@
 
 #include "shell/MainMenu.h"
 
-#include "host/Resources.h"
-#include "host/SceneLoader.h"
+#include "host/core/Resources.h"
+#include "host/scene/SceneLoader.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,10 +5,10 @@
 #include "bridge/CarInputs.h"
 #include "bridge/FWorld.h"
 
-#include "host/Input.h"
-#include "host/Scene.h"
-#include "host/ScriptedInput.h"
-#include "host/Time.h"
+#include "host/app/ScriptedInput.h"
+#include "host/core/Time.h"
+#include "host/devices/Input.h"
+#include "host/scene/Scene.h"
 
 #include <exception>
 #include <iterator>

@@ -4,7 +4,7 @@
 // Runs through the headless loop, so telemetry and the exit status are those of any headless run.
 #pragma once
 
-#include "host/HostApp.h"
+#include "host/app/HostApp.h"
 
 #include <cstdio>
 #include <span>

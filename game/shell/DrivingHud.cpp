@@ -12,7 +12,7 @@
 
 #include "visuals/CarInputController.h"
 
-#include "host/Scene.h"
+#include "host/scene/Scene.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "shell/FpsCounter.h"
 
-#include "host/Time.h"
+#include "host/core/Time.h"
 
 #include <algorithm>
 #include <cstdio>

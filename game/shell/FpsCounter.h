@@ -3,8 +3,8 @@
 // in its text when the player turned the meter on.
 #pragma once
 
-#include "host/Node.h"
-#include "host/UI.h"
+#include "host/components/UI.h"
+#include "host/scene/Node.h"
 
 #include <limits>
 

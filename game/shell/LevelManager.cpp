@@ -10,10 +10,10 @@
 
 #include "visuals/TrafficDriver.h"
 
-#include "host/Analytics.h"
-#include "host/Input.h"
-#include "host/Scene.h"
-#include "host/Time.h"
+#include "host/core/Analytics.h"
+#include "host/core/Time.h"
+#include "host/devices/Input.h"
+#include "host/scene/Scene.h"
 
 namespace NorvikEngine::Shell {
 

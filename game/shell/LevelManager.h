@@ -6,8 +6,8 @@
 // that rest shape there, with the heading it was placed with.
 #pragma once
 
-#include "host/Math.h"
-#include "host/Node.h"
+#include "host/core/Math.h"
+#include "host/scene/Node.h"
 
 #include <cstddef>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "bridge/FWorld.h"
 
-#include "host/Time.h"
+#include "host/core/Time.h"
 
 namespace NorvikEngine::Shell {
 

@@ -4,8 +4,8 @@
 // could not be loaded the overlay lists why and stays until the player presses "Continue".
 #pragma once
 
-#include "host/Node.h"
-#include "host/UI.h"
+#include "host/components/UI.h"
+#include "host/scene/Node.h"
 
 namespace NorvikEngine::Shell {
 

@@ -6,8 +6,8 @@
 #include "shell/SettingsWindow.h"
 #include "shell/StandardGameLoader.h"
 
-#include "host/Preferences.h"
-#include "host/Scene.h"
+#include "host/core/Preferences.h"
+#include "host/scene/Scene.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // destroyed. The buttons are held weakly: one destroyed first is simply skipped.
 #pragma once
 
-#include "host/Node.h"
-#include "host/UI.h"
+#include "host/components/UI.h"
+#include "host/scene/Node.h"
 
 #include <functional>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "shell/SettingsWindow.h"
 #include "shell/TimeControl.h"
 
-#include "host/ComponentRegistry.h"
+#include "host/scene/ComponentRegistry.h"
 
 extern "C" void NorvikVisualsRegisterPresentation();
 

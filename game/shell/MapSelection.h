@@ -4,9 +4,9 @@
 
 #include "shell/MainMenuBindings.h"
 
-#include "host/Math.h"
-#include "host/Node.h"
-#include "host/UI.h"
+#include "host/components/UI.h"
+#include "host/core/Math.h"
+#include "host/scene/Node.h"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "shell/Privacy.h"
 
-#include "host/Analytics.h"
-#include "host/Preferences.h"
-#include "host/Scene.h"
+#include "host/core/Analytics.h"
+#include "host/core/Preferences.h"
+#include "host/scene/Scene.h"
 
 namespace NorvikEngine::Shell {
 

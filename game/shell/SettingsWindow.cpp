@@ -4,7 +4,7 @@
 
 #include "visuals/TrafficDriver.h"
 
-#include "host/Preferences.h"
+#include "host/core/Preferences.h"
 
 namespace NorvikEngine::Shell {
 

@@ -8,8 +8,8 @@
 
 #include "shell/MainMenuBindings.h"
 
-#include "host/Node.h"
-#include "host/UI.h"
+#include "host/components/UI.h"
+#include "host/scene/Node.h"
 
 #include <string>
 

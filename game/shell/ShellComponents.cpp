@@ -9,7 +9,7 @@
 
 #include "bridge/FObject.h"
 
-#include "host/ComponentRegistry.h"
+#include "host/scene/ComponentRegistry.h"
 
 namespace NorvikEngine::Shell {
 

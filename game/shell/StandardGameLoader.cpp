@@ -5,8 +5,8 @@
 
 #include "bridge/FWorld.h"
 
-#include "host/Analytics.h"
-#include "host/Scene.h"
+#include "host/core/Analytics.h"
+#include "host/scene/Scene.h"
 
 namespace NorvikEngine::Shell {
 

@@ -2,7 +2,7 @@
 
 #include "bridge/FWorld.h"
 
-#include "host/Analytics.h"
+#include "host/core/Analytics.h"
 
 namespace NorvikEngine::Shell {
 

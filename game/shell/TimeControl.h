@@ -3,9 +3,9 @@
 // highlights the button while slow motion is on.
 #pragma once
 
-#include "host/Math.h"
-#include "host/Node.h"
-#include "host/UI.h"
+#include "host/components/UI.h"
+#include "host/core/Math.h"
+#include "host/scene/Node.h"
 
 namespace NorvikEngine::Bridge {
 class FWorld;

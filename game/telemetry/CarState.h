@@ -7,7 +7,7 @@
 // exports alone produce the same figures. Depends on the engine's public header and host math.
 #pragma once
 
-#include "host/Math.h"
+#include "host/core/Math.h"
 
 #include "norvik_engine.h"
 

@@ -5,7 +5,7 @@
 
 #include "bridge/FWorld.h"
 
-#include "host/HostApp.h"
+#include "host/app/HostApp.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "visuals/AnalogGauge.h"
 
-#include "host/Math.h"
+#include "host/core/Math.h"
 
 #include <algorithm>
 

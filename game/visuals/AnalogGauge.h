@@ -2,7 +2,7 @@
 // (maxValue), smoothed by keeping a share of the previous angle each frame.
 #pragma once
 
-#include "host/Node.h"
+#include "host/scene/Node.h"
 
 namespace NorvikEngine::Visuals {
 

@@ -1,6 +1,6 @@
 #include "visuals/AudioManager.h"
 
-#include "host/Preferences.h"
+#include "host/core/Preferences.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // starts it also applies the stored master volume ("SOUND_VOLUME_VALUE") to the listener.
 #pragma once
 
-#include "host/Audio.h"
-#include "host/Node.h"
+#include "host/components/Audio.h"
+#include "host/scene/Node.h"
 
 #include <memory>
 #include <vector>

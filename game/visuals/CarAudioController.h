@@ -7,7 +7,7 @@
 #include "bridge/FComponent.h"
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/Audio.h"
+#include "host/components/Audio.h"
 
 #include <cstdint>
 #include <memory>

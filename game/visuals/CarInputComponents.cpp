@@ -3,7 +3,7 @@
 #include "visuals/CarInputController.h"
 #include "visuals/TrafficDriver.h"
 
-#include "host/ComponentRegistry.h"
+#include "host/scene/ComponentRegistry.h"
 
 namespace NorvikEngine::Visuals {
 

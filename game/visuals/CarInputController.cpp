@@ -2,10 +2,10 @@
 
 #include "bridge/CarInputs.h"
 
-#include "host/Input.h"
-#include "host/Preferences.h"
-#include "host/Scene.h"
-#include "host/Time.h"
+#include "host/core/Preferences.h"
+#include "host/core/Time.h"
+#include "host/devices/Input.h"
+#include "host/scene/Scene.h"
 
 namespace NorvikEngine::Visuals {
 

@@ -5,7 +5,7 @@
 
 #include "visuals/CarInputRules.h"
 
-#include "host/UI.h"
+#include "host/components/UI.h"
 
 namespace NorvikEngine::Visuals {
 

@@ -7,8 +7,8 @@
 
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/Node.h"
-#include "host/Rendering.h"
+#include "host/components/Rendering.h"
+#include "host/scene/Node.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/Scene.h"
+#include "host/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 // Draws nothing while debug drawing is off.
 #pragma once
 
-#include "host/Node.h"
-#include "host/Rendering.h"
+#include "host/components/Rendering.h"
+#include "host/scene/Node.h"
 
 namespace NorvikEngine::Bridge {
 class SoftBodyComponent;

@@ -17,7 +17,7 @@
 #include "visuals/Turntable.h"
 #include "visuals/WheelView.h"
 
-#include "host/ComponentRegistry.h"
+#include "host/scene/ComponentRegistry.h"
 
 extern "C" void NorvikVisualsRegisterPresentation() {
     using namespace NorvikEngine::Visuals;

@@ -4,10 +4,10 @@
 // were added.
 #pragma once
 
-#include "host/Math.h"
-#include "host/Mesh.h"
-#include "host/Node.h"
-#include "host/Rendering.h"
+#include "host/assets/Mesh.h"
+#include "host/components/Rendering.h"
+#include "host/core/Math.h"
+#include "host/scene/Node.h"
 
 #include <cstdint>
 #include <memory>

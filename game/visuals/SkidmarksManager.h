@@ -5,9 +5,9 @@
 
 #include "visuals/Skidmarks.h"
 
-#include "host/Math.h"
-#include "host/Node.h"
-#include "host/Scene.h"
+#include "host/core/Math.h"
+#include "host/scene/Node.h"
+#include "host/scene/Scene.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "bridge/CarInputs.h"
 
-#include "host/Math.h"
-#include "host/Time.h"
+#include "host/core/Math.h"
+#include "host/core/Time.h"
 
 #include <cstdio>
 #include <cstdlib>

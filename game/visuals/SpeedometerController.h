@@ -5,8 +5,8 @@
 
 #include "visuals/AnalogGauge.h"
 
-#include "host/Rendering.h"
-#include "host/UI.h"
+#include "host/components/Rendering.h"
+#include "host/components/UI.h"
 
 #include <memory>
 #include <string>

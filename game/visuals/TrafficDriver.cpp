@@ -3,10 +3,10 @@
 #include "bridge/DrivetrainComponents.h"
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/Preferences.h"
-#include "host/Rendering.h"
-#include "host/Scene.h"
-#include "host/Time.h"
+#include "host/components/Rendering.h"
+#include "host/core/Preferences.h"
+#include "host/core/Time.h"
+#include "host/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 
 #include "bridge/CarInputs.h"
 
-#include "host/Node.h"
+#include "host/scene/Node.h"
 
 #include <cstddef>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "bridge/CarInputs.h"
 
-#include "host/Math.h"
+#include "host/core/Math.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "visuals/Turntable.h"
 
-#include "host/Time.h"
+#include "host/core/Time.h"
 
 namespace NorvikEngine::Visuals {
 

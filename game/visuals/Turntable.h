@@ -2,7 +2,7 @@
 // It runs on unscaled time, so a slow-motion setting left over from a track does not stop it.
 #pragma once
 
-#include "host/Node.h"
+#include "host/scene/Node.h"
 
 namespace NorvikEngine::Visuals {
 

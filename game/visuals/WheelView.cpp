@@ -2,7 +2,7 @@
 
 #include "visuals/SkidmarksManager.h"
 
-#include "host/Time.h"
+#include "host/core/Time.h"
 
 #include <cmath>
 

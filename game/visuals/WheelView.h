@@ -6,10 +6,10 @@
 #include "bridge/DrivetrainComponents.h"
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/Audio.h"
-#include "host/Node.h"
-#include "host/Rendering.h"
-#include "host/Scene.h"
+#include "host/components/Audio.h"
+#include "host/components/Rendering.h"
+#include "host/scene/Node.h"
+#include "host/scene/Scene.h"
 
 #include <memory>
 

@@ -5,9 +5,9 @@
 #include "bridge/SoftBodyComponent.h"
 #include "bridge/StaticColliders.h"
 
-#include "host/HostApp.h"
-#include "host/Rendering.h"
-#include "host/Scene.h"
+#include "host/app/HostApp.h"
+#include "host/components/Rendering.h"
+#include "host/scene/Scene.h"
 
 #include "norvik_fixtures/Skeletons.h"
 

@@ -4,11 +4,11 @@
 #include "bridge/FObject.h"
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/HostApp.h"
-#include "host/Rendering.h"
-#include "host/Resources.h"
-#include "host/Scene.h"
+#include "host/app/HostApp.h"
+#include "host/components/Rendering.h"
+#include "host/core/Resources.h"
 #include "host/gl/MeshDeformKernel.h"
+#include "host/scene/Scene.h"
 
 #include "norvik_fixtures/Skeletons.h"
 

@@ -6,13 +6,13 @@
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/HostApp.h"
-#include "host/Lifecycle.h"
-#include "host/Rendering.h"
-#include "host/Resources.h"
-#include "host/Scene.h"
-#include "host/ScriptedInput.h"
-#include "host/Time.h"
+#include "host/app/HostApp.h"
+#include "host/app/ScriptedInput.h"
+#include "host/components/Rendering.h"
+#include "host/core/Resources.h"
+#include "host/core/Time.h"
+#include "host/scene/Lifecycle.h"
+#include "host/scene/Scene.h"
 
 #include "norvik_engine.h"
 

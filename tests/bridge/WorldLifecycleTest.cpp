@@ -2,7 +2,7 @@
 
 #include "bridge/FWorld.h"
 
-#include "host/Lifecycle.h"
+#include "host/scene/Lifecycle.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "visuals/CarAudioController.h"
 #include "visuals/WheelView.h"
 
-#include "host/HostApp.h"
-#include "host/Scene.h"
+#include "host/app/HostApp.h"
+#include "host/scene/Scene.h"
 
 #include "ContentFiles.h"
 

@@ -1,9 +1,9 @@
 // The OpenAL back end mixed through a loopback device (no sound card needed): positional panning
 // and distance attenuation follow the scene, stop and destruction silence the voice, and a machine
 // without a device falls back to the silent back end with one warning.
-#include "host/Audio.h"
-#include "host/Scene.h"
+#include "host/components/Audio.h"
 #include "host/gl/OpenAlAudio.h"
+#include "host/scene/Scene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // kernel wrapper's binding by name.
 #include "GlTestSupport.h"
 
-#include "host/Compute.h"
-#include "host/Resources.h"
+#include "host/assets/Compute.h"
+#include "host/core/Resources.h"
 #include "host/gl/GlCompute.h"
 #include "host/gl/GlKernel.h"
 #include "host/gl/MeshDeformKernel.h"

@@ -1,7 +1,7 @@
 // SDL events into the host's input layer: keys, the mouse as pointer −1, touches as pointers with
 // the smallest free id at window-pixel positions, and a (virtual) gamepad's stick and d-pad.
 #include "host/gl/SdlInput.h"
-#include "host/Input.h"
+#include "host/devices/Input.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // them, and the UI drawn inside the window from 1280×720 down to 800×480.
 #include "GlTestSupport.h"
 
-#include "host/ComponentRegistry.h"
-#include "host/Scene.h"
 #include "host/gl/Showcase.h"
 #include "host/gl/WindowedApp.h"
+#include "host/scene/ComponentRegistry.h"
+#include "host/scene/Scene.h"
 
 #include <nlohmann/json.hpp>
 #include <stb_image.h>

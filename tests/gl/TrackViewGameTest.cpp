@@ -3,12 +3,12 @@
 // button on a 16:9 desktop and on a 19.5:9 phone.
 #include "GlTestSupport.h"
 
-#include "host/Input.h"
-#include "host/Rendering.h"
-#include "host/Scene.h"
-#include "host/UI.h"
+#include "host/components/Rendering.h"
+#include "host/components/UI.h"
+#include "host/devices/Input.h"
 #include "host/gl/UiRenderer.h"
 #include "host/gl/WindowedApp.h"
+#include "host/scene/Scene.h"
 
 #include <filesystem>
 #include <memory>

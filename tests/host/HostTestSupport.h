@@ -2,12 +2,12 @@
 // lifecycle calls.
 #pragma once
 
-#include "host/ComponentRegistry.h"
-#include "host/HostApp.h"
-#include "host/Lifecycle.h"
-#include "host/Resources.h"
-#include "host/Scene.h"
-#include "host/Time.h"
+#include "host/app/HostApp.h"
+#include "host/core/Resources.h"
+#include "host/core/Time.h"
+#include "host/scene/ComponentRegistry.h"
+#include "host/scene/Lifecycle.h"
+#include "host/scene/Scene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "HostTestSupport.h"
 
-#include "host/SceneLoader.h"
+#include "host/scene/SceneLoader.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
 #include "HostTestSupport.h"
 
-#include "host/Node.h"
+#include "host/scene/Node.h"
 
 using namespace NorvikEngine::Host;
 using namespace NorvikEngine::Host::Testing;

@@ -1,9 +1,9 @@
 #include "HostTestSupport.h"
 
-#include "host/Analytics.h"
-#include "host/Audio.h"
-#include "host/Compute.h"
-#include "host/Preferences.h"
+#include "host/assets/Compute.h"
+#include "host/components/Audio.h"
+#include "host/core/Analytics.h"
+#include "host/core/Preferences.h"
 
 #include <cmath>
 #include <csignal>

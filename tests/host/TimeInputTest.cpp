@@ -1,8 +1,8 @@
 #include "HostTestSupport.h"
 
-#include "host/Input.h"
-#include "host/ScriptedInput.h"
-#include "host/UI.h"
+#include "host/app/ScriptedInput.h"
+#include "host/components/UI.h"
+#include "host/devices/Input.h"
 
 #include <fstream>
 

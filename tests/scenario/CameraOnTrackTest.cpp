@@ -5,7 +5,7 @@
 
 #include "shell/CameraController.h"
 
-#include "host/Rendering.h"
+#include "host/components/Rendering.h"
 
 #include <nlohmann/json.hpp>
 

@@ -16,11 +16,11 @@
 
 #include "visuals/TrafficDriver.h"
 
-#include "host/HostApp.h"
-#include "host/Input.h"
-#include "host/Lifecycle.h"
-#include "host/Preferences.h"
-#include "host/Scene.h"
+#include "host/app/HostApp.h"
+#include "host/core/Preferences.h"
+#include "host/devices/Input.h"
+#include "host/scene/Lifecycle.h"
+#include "host/scene/Scene.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

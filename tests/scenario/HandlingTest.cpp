@@ -6,7 +6,7 @@
 
 #include "shell/DemoDrive.h"
 
-#include "host/Time.h"
+#include "host/core/Time.h"
 
 #include <algorithm>
 #include <cmath>

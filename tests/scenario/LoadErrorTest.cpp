@@ -6,10 +6,10 @@
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/HostApp.h"
-#include "host/Lifecycle.h"
-#include "host/Resources.h"
-#include "host/Scene.h"
+#include "host/app/HostApp.h"
+#include "host/core/Resources.h"
+#include "host/scene/Lifecycle.h"
+#include "host/scene/Scene.h"
 
 #include "norvik_engine.h"
 

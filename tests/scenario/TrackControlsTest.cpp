@@ -6,8 +6,8 @@
 #include "shell/DrivingHud.h"
 #include "shell/TimeControl.h"
 
-#include "host/Time.h"
-#include "host/UI.h"
+#include "host/components/UI.h"
+#include "host/core/Time.h"
 
 namespace NorvikEngine::Shell::Testing {
 namespace {

@@ -3,7 +3,7 @@
 #include "shell/CameraController.h"
 #include "shell/CameraUIControl.h"
 
-#include "host/UI.h"
+#include "host/components/UI.h"
 
 #include <gtest/gtest.h>
 

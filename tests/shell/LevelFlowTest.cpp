@@ -12,8 +12,8 @@
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
 
-#include "host/ComponentRegistry.h"
-#include "host/Time.h"
+#include "host/core/Time.h"
+#include "host/scene/ComponentRegistry.h"
 
 #include <gtest/gtest.h>
 

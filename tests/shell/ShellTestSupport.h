@@ -3,8 +3,8 @@
 #pragma once
 
 #include "../support/HeadlessGameTest.h"
-#include "host/Analytics.h"
-#include "host/Preferences.h"
+#include "host/core/Analytics.h"
+#include "host/core/Preferences.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

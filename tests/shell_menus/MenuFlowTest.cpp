@@ -11,11 +11,11 @@
 
 #include "bridge/FWorld.h"
 
-#include "host/HostApp.h"
-#include "host/Lifecycle.h"
-#include "host/Preferences.h"
-#include "host/Scene.h"
-#include "host/UI.h"
+#include "host/app/HostApp.h"
+#include "host/components/UI.h"
+#include "host/core/Preferences.h"
+#include "host/scene/Lifecycle.h"
+#include "host/scene/Scene.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -6,7 +6,7 @@
 #include "shell/Privacy.h"
 #include "shell/SettingsWindow.h"
 
-#include "host/Preferences.h"
+#include "host/core/Preferences.h"
 
 #include <gtest/gtest.h>
 

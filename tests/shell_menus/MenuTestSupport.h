@@ -3,7 +3,7 @@
 
 #include "../shell/ShellTestSupport.h"
 
-#include "host/UI.h"
+#include "host/components/UI.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "shell/Privacy.h"
 #include "shell/SettingsWindow.h"
 
-#include "host/Analytics.h"
-#include "host/Preferences.h"
+#include "host/core/Analytics.h"
+#include "host/core/Preferences.h"
 
 #include <gtest/gtest.h>
 

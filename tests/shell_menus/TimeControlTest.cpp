@@ -6,8 +6,8 @@
 #include "bridge/EngineApi.h"
 #include "bridge/FWorld.h"
 
-#include "host/Scene.h"
-#include "host/Time.h"
+#include "host/core/Time.h"
+#include "host/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // a private data folder named after the test, an empty scene to build in, and frame stepping.
 #pragma once
 
-#include "host/HostApp.h"
-#include "host/Scene.h"
+#include "host/app/HostApp.h"
+#include "host/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

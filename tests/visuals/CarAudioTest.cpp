@@ -5,7 +5,7 @@
 
 #include "bridge/DrivetrainComponents.h"
 
-#include "host/Preferences.h"
+#include "host/core/Preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "visuals/CarShadow.h"
 
-#include "host/Rendering.h"
+#include "host/components/Rendering.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../support/HeadlessGameTest.h"
-#include "host/Audio.h"
+#include "host/components/Audio.h"
 
 #include <gtest/gtest.h>
 

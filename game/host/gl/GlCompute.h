@@ -4,7 +4,7 @@
 // written by a kernel is drawn straight from the GPU (the renderer shares the storage).
 #pragma once
 
-#include "host/Compute.h"
+#include "host/assets/Compute.h"
 #include "host/gl/GlKernel.h"
 #include "host/gl/GlResources.h"
 

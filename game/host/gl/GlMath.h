@@ -2,7 +2,7 @@
 // into GL clip space (view looking down −Z, depth −1..1). Metres.
 #pragma once
 
-#include "host/Math.h"
+#include "host/core/Math.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "host/gl/MeshDeformKernel.h"
 
-#include "host/Compute.h"
+#include "host/assets/Compute.h"
 
 #include <cmath>
 #include <span>

@@ -5,7 +5,7 @@
 // left-handed, OpenAL's are right-handed: z is negated on the way in.
 #pragma once
 
-#include "host/Audio.h"
+#include "host/components/Audio.h"
 #include "host/gl/AlDevice.h"
 
 #include <map>

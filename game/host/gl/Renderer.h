@@ -4,7 +4,7 @@
 // scenes; SceneRenderer walks the scene and feeds it.
 #pragma once
 
-#include "host/Math.h"
+#include "host/core/Math.h"
 #include "host/gl/GlMath.h"
 #include "host/gl/GlResources.h"
 

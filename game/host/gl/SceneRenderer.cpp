@@ -1,7 +1,7 @@
 #include "host/gl/SceneRenderer.h"
 
-#include "host/Scene.h"
 #include "host/gl/GlCompute.h"
+#include "host/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // buffer is a compute target is drawn from the buffer's GL storage (what the kernel wrote).
 #pragma once
 
-#include "host/Rendering.h"
+#include "host/components/Rendering.h"
 #include "host/gl/Renderer.h"
 
 #include <map>

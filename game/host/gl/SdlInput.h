@@ -3,7 +3,7 @@
 // and d-pad.
 #pragma once
 
-#include "host/Input.h"
+#include "host/devices/Input.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,8 +1,8 @@
 #include "host/gl/Showcase.h"
 
-#include "host/ComponentRegistry.h"
-#include "host/Time.h"
+#include "host/core/Time.h"
 #include "host/gl/MeshDeformKernel.h"
+#include "host/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>

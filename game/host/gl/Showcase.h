@@ -5,10 +5,10 @@
 // scene needs no other asset files.
 #pragma once
 
-#include "host/Audio.h"
-#include "host/Compute.h"
-#include "host/Rendering.h"
-#include "host/UI.h"
+#include "host/assets/Compute.h"
+#include "host/components/Audio.h"
+#include "host/components/Rendering.h"
+#include "host/components/UI.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "host/gl/UiRenderer.h"
 
-#include "host/Scene.h"
+#include "host/scene/Scene.h"
 
 #include <imgui.h>
 

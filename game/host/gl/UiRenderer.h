@@ -4,7 +4,7 @@
 // pointer actions, so the windowed and headless games hit the same widgets.
 #pragma once
 
-#include "host/UI.h"
+#include "host/components/UI.h"
 #include "host/gl/ImGuiLayer.h"
 #include "host/gl/SceneRenderer.h"
 

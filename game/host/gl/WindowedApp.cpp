@@ -1,15 +1,15 @@
 #include "host/gl/WindowedApp.h"
 
-#include "host/Audio.h"
-#include "host/ComponentRegistry.h"
-#include "host/Compute.h"
-#include "host/Input.h"
-#include "host/Lifecycle.h"
-#include "host/Rendering.h"
-#include "host/Scene.h"
+#include "host/assets/Compute.h"
+#include "host/components/Audio.h"
+#include "host/components/Rendering.h"
+#include "host/devices/Input.h"
 #include "host/gl/GlCompute.h"
 #include "host/gl/MeshDeformKernel.h"
 #include "host/gl/OpenAlAudio.h"
+#include "host/scene/ComponentRegistry.h"
+#include "host/scene/Lifecycle.h"
+#include "host/scene/Scene.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // display it says so and runs the headless loop instead.
 #pragma once
 
-#include "host/HostApp.h"
+#include "host/app/HostApp.h"
 #include "host/gl/ImGuiLayer.h"
 #include "host/gl/SceneRenderer.h"
 #include "host/gl/Screenshot.h"
@@ -14,7 +14,7 @@
 #include "host/gl/UiRenderer.h"
 #include "host/gl/Window.h"
 
-#include "host/ScriptedInput.h"
+#include "host/app/ScriptedInput.h"
 
 #include <chrono>
 #include <filesystem>
