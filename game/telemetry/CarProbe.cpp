@@ -78,6 +78,10 @@ CarReadings CarProbe::Read() {
     return r;
 }
 
+void CarProbe::Sample(float simulatedDt, CarSample& sample) {
+    tracker_.Update(Read(), simulatedDt, sample);
+}
+
 CarSample CarProbe::Sample(float simulatedDt) {
     return tracker_.Update(Read(), simulatedDt);
 }

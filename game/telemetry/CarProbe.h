@@ -32,6 +32,8 @@ public:
     /// Reads and measures; `simulatedDt` is the simulated time since the last sample, s (use
     /// SimulatedFrameTime()), 0 for none.
     CarSample Sample(float simulatedDt);
+    /// The same into `sample`, reusing its storage.
+    void Sample(float simulatedDt, CarSample& sample);
     /// Simulated time of the engine's last frame, s: its whole number of 0.0005 s steps at the time
     /// scale the game last set.
     static float SimulatedFrameTime(float timeScale);

@@ -43,6 +43,15 @@ void CarStateTracker::Clear() {
 
 CarSample CarStateTracker::Update(const CarReadings& r, float simulatedDt) {
     CarSample s;
+    Update(r, simulatedDt, s);
+    return s;
+}
+
+void CarStateTracker::Update(const CarReadings& r, float simulatedDt, CarSample& s) {
+    std::vector<WheelSample> wheels = std::move(s.wheels);
+    wheels.clear();
+    s = CarSample{};
+    s.wheels = std::move(wheels);
     const std::size_t n = r.nodes.size();
     for (const norvik_float3& p : r.nodes)
         s.finite = s.finite && Finite(p);
@@ -119,6 +128,9 @@ CarSample CarStateTracker::Update(const CarReadings& r, float simulatedDt) {
                 a[k] = (v1 - v0) / (0.5 * (t1 + t0));
             }
             s.lateralG = static_cast<float>((a[0] * right.x + a[1] * right.y + a[2] * right.z) / kGravity);
+            const Vector3 ahead = Vector3::Cross(right, Vector3::up()); // the nose, levelled
+            s.longitudinalG =
+                static_cast<float>((a[0] * ahead.x + a[1] * ahead.y + a[2] * ahead.z) / kGravity);
         }
     }
 
@@ -174,7 +186,6 @@ CarSample CarStateTracker::Update(const CarReadings& r, float simulatedDt) {
         for (const auto& ring : dents_)
             deformation_ = std::max(deformation_, *std::min_element(ring.begin(), ring.end()));
     s.deformation = deformation_;
-    return s;
 }
 
 } // namespace NorvikEngine::Telemetry

@@ -61,19 +61,20 @@ struct WheelSample {
 };
 
 struct CarSample {
-    Vector3 position;          ///< body frame origin, world metres
-    Quaternion rotation;       ///< body frame orientation
-    Vector3 velocity;          ///< m/s
-    float speedKmh = 0.0f;     ///< |velocity|, km/h
-    float forwardKmh = 0.0f;   ///< velocity along the nose, km/h (negative backing up)
-    float yaw = 0.0f;          ///< heading of the nose about world up, degrees, 0 = +Z, 90 = +X
-    float pitch = 0.0f;        ///< nose above the horizon, degrees
-    float roll = 0.0f;         ///< roof leaning towards the car's right, degrees, ±180 on the roof
-    float upY = 1.0f;          ///< vertical component of the roof axis: 1 upright, < 0 on the roof
-    float lateralG = 0.0f;     ///< acceleration towards the car's right, horizontal, g
-    float rpm = 0.0f;          ///< rpm
-    std::int32_t gear = 0;     ///< -1 reverse, 0 neutral, 1.. forward
-    float clutchTorque = 0.0f; ///< N·m
+    Vector3 position;           ///< body frame origin, world metres
+    Quaternion rotation;        ///< body frame orientation
+    Vector3 velocity;           ///< m/s
+    float speedKmh = 0.0f;      ///< |velocity|, km/h
+    float forwardKmh = 0.0f;    ///< velocity along the nose, km/h (negative backing up)
+    float yaw = 0.0f;           ///< heading of the nose about world up, degrees, 0 = +Z, 90 = +X
+    float pitch = 0.0f;         ///< nose above the horizon, degrees
+    float roll = 0.0f;          ///< roof leaning towards the car's right, degrees, ±180 on the roof
+    float upY = 1.0f;           ///< vertical component of the roof axis: 1 upright, < 0 on the roof
+    float lateralG = 0.0f;      ///< acceleration towards the car's right, horizontal, g
+    float longitudinalG = 0.0f; ///< acceleration along the nose, horizontal, g (negative braking)
+    float rpm = 0.0f;           ///< rpm
+    std::int32_t gear = 0;      ///< -1 reverse, 0 neutral, 1.. forward
+    float clutchTorque = 0.0f;  ///< N·m
     float throttle = 0.0f, brake = 0.0f, steering = 0.0f;
     std::vector<WheelSample> wheels;
     bool tractionControlActive = false; ///< some driven wheel spins and traction control acts on it
@@ -100,6 +101,9 @@ public:
 
     /// `simulatedDt`: simulated time since the previous readings, s (0: no yaw rate this time).
     CarSample Update(const CarReadings& readings, float simulatedDt);
+    /// The same into `sample`, whose wheel list keeps its storage (no allocation once it has held
+    /// this car's wheels).
+    void Update(const CarReadings& readings, float simulatedDt, CarSample& sample);
     /// Forgets the history (a reset car starts over).
     void Clear();
 

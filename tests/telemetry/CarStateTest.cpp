@@ -103,6 +103,27 @@ TEST(CarStateTest, LateralAccelerationFollowsThePathNotTheBodyYawing) {
     EXPECT_NEAR(drive(false).lateralG, 0.0f, 0.01f);
 }
 
+TEST(CarStateTest, LongitudinalAccelerationAlongTheNose) {
+    // Straight along a heading of 30 degrees with a steady acceleration, m/s² (negative braking),
+    // sampled at 0.0165 s into one reused sample.
+    for (const float accel : {3.0f, -6.0f}) {
+        Lattice car;
+        CarStateTracker tracker;
+        CarSample s;
+        const Quaternion turn = Quaternion::Euler(0, 30, 0);
+        const Vector3 heading = turn * Vector3::forward();
+        for (int frame = 0; frame < 40; ++frame) {
+            const float t = 0.0165f * static_cast<float>(frame);
+            car.Place(turn, heading * (20.0f * t + 0.5f * accel * t * t) + Vector3{0, 0.3f, 0});
+            tracker.Update(car.Read(), 0.0165f, s);
+        }
+        SCOPED_TRACE(accel);
+        EXPECT_NEAR(s.longitudinalG, accel / CarStateTracker::kGravity, 0.01f);
+        EXPECT_NEAR(s.lateralG, 0.0f, 0.01f);
+        EXPECT_EQ(s.wheels.size(), 1u) << "a reused sample starts its wheel list afresh";
+    }
+}
+
 TEST(CarStateTest, AResetToTheSpawnIsNotReadAsAnAcceleration) {
     Lattice car;
     CarStateTracker tracker;
