@@ -5,6 +5,7 @@
 #include "shell/FpsCounter.h"
 #include "shell/LevelManager.h"
 #include "shell/SettingsWindow.h"
+#include "shell/TelemetryOverlay.h"
 #include "shell/TimeControl.h"
 
 #include "bridge/CarInputs.h"
@@ -182,6 +183,8 @@ void DrivingHud::BuildWidgets() {
         cameraUi->SetActive(true); // wakes the control: it wires the buttons and selects chase mode
     }
     BuildTrackControls();
+    if (!Host::SceneManager::FindObjectOfType<TelemetryOverlay>(true))
+        root.CreateChild("TelemetryOverlay")->AddComponent<TelemetryOverlay>();
 }
 
 void DrivingHud::BuildTrackControls() {

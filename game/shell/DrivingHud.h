@@ -7,7 +7,8 @@
 // brake bottom right, steer left and right bottom left (wired into the scene's car input when its
 // buttons are unset), the camera controls top right when the scene has no CameraUIControl, and
 // top centre the track controls: slow motion (when the scene has no TimeControl), the damage view,
-// reset, back to the garage and reset all, which go to the scene's LevelManager. Without them a player on a
+// reset, back to the garage and reset all, which go to the scene's LevelManager; on the right the
+// live telemetry overlay (hidden until asked for). Without them a player on a
 // touch screen could neither reset the car nor ever leave the track.
 #pragma once
 

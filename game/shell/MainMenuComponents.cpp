@@ -64,6 +64,7 @@ NORVIK_HOST_COMPONENT(SettingsWindow, "SettingsWindow", [](SettingsWindow& w, co
     r.ReadComponent("backButton", w.backButton);
     r.ReadComponent("fpsMeterButton", w.fpsMeterButton);
     r.ReadComponent("trafficButton", w.trafficButton);
+    r.ReadComponent("telemetryButton", w.telemetryButton);
 });
 
 NORVIK_HOST_COMPONENT(DataCollectionPermissionPanel, "DataCollectionPermissionPanel",

@@ -1,6 +1,7 @@
 #include "shell/SettingsWindow.h"
 
 #include "shell/Privacy.h"
+#include "shell/TelemetryOverlay.h"
 
 #include "visuals/TrafficDriver.h"
 
@@ -14,6 +15,7 @@ void SettingsWindow::Awake() {
     _bindings.Bind(backButton, [this] { OnBack(); });
     _bindings.Bind(fpsMeterButton, [this] { OnFpsMeterButton(); });
     _bindings.Bind(trafficButton, [this] { OnTrafficButton(); });
+    _bindings.Bind(telemetryButton, [this] { OnTelemetryButton(); });
 }
 
 std::string SettingsWindow::TrafficLabel(int count) {
@@ -38,6 +40,12 @@ void SettingsWindow::OnFpsMeterButton() {
         fpsMeterButton->label = showFpsMeter ? "Frame rate: on" : "Frame rate: off";
 }
 
+void SettingsWindow::OnTelemetryButton() {
+    showTelemetry = !showTelemetry;
+    if (telemetryButton)
+        telemetryButton->label = showTelemetry ? "Telemetry: on" : "Telemetry: off";
+}
+
 void SettingsWindow::OnEnable() {
     RefreshDataCollectionButton();
     if (_volume)
@@ -47,6 +55,8 @@ void SettingsWindow::OnEnable() {
             Host::Preferences::GetFloat(kSteeringKey, kDefaultSteering));
     showFpsMeter = !IsFpsMeterShown();
     OnFpsMeterButton(); // shows the stored state on the label
+    showTelemetry = !TelemetryOverlay::IsStoredShown();
+    OnTelemetryButton();
     trafficCount = Visuals::TrafficRoute::StoredCount();
     if (trafficButton)
         trafficButton->label = TrafficLabel(trafficCount);
@@ -77,6 +87,7 @@ void SettingsWindow::OnOk() {
         Host::Preferences::SetFloat(kSteeringKey, _steeringSensevity->value());
     Host::Preferences::SetInt(kFpsMeterKey, showFpsMeter ? 1 : 0);
     Host::Preferences::SetInt(Visuals::TrafficRoute::kCountKey, trafficCount);
+    Host::Preferences::SetInt(TelemetryOverlay::kShownKey, showTelemetry ? 1 : 0);
     node().SetActive(false);
 }
 

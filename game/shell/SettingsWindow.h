@@ -2,8 +2,9 @@
 // player confirms with OK (they take effect when the audio manager and the car input next start),
 // and a data-collection button: while collection is on it offers to withdraw consent, while it is
 // off it asks for consent again (a declined consent is remembered and changed here). A toggle
-// shows the frame-rate meter in a corner of the track, and a button steps the number of traffic
-// cars on the tracks that have them through 0..8 (both stored with OK, like the sliders).
+// shows the frame-rate meter in a corner of the track, another the live telemetry overlay, and a
+// button steps the number of traffic cars on the tracks that have them through 0..8 (all stored
+// with OK, like the sliders).
 #pragma once
 
 #include "shell/MainMenuBindings.h"
@@ -27,15 +28,18 @@ public:
     Host::Slider* _steeringSensevity = nullptr;
     Host::Button* disableDataCollectionButton = nullptr;
     Host::Button* okButton = nullptr;
-    Host::Button* backButton = nullptr;     ///< closes the window without storing
-    Host::Button* fpsMeterButton = nullptr; ///< toggles the frame-rate meter (its label tells)
-    bool showFpsMeter = false;              ///< the toggle's state while the window is open
-    Host::Button* trafficButton = nullptr;  ///< steps the traffic count (its label tells)
-    int trafficCount = 0;                   ///< the count's state while the window is open
+    Host::Button* backButton = nullptr;      ///< closes the window without storing
+    Host::Button* fpsMeterButton = nullptr;  ///< toggles the frame-rate meter (its label tells)
+    bool showFpsMeter = false;               ///< the toggle's state while the window is open
+    Host::Button* trafficButton = nullptr;   ///< steps the traffic count (its label tells)
+    Host::Button* telemetryButton = nullptr; ///< toggles the telemetry overlay (its label tells)
+    bool showTelemetry = false;              ///< the toggle's state while the window is open
+    int trafficCount = 0;                    ///< the count's state while the window is open
 
     static bool IsFpsMeterShown();
     void OnFpsMeterButton();
     void OnTrafficButton();
+    void OnTelemetryButton();
     /// The traffic button's label for a count: "Traffic: off", "Traffic: 1 car", "Traffic: 3 cars".
     static std::string TrafficLabel(int count);
     void Show() { node().SetActive(true); }

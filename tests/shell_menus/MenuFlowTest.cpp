@@ -6,6 +6,7 @@
 #include "shell/Privacy.h"
 #include "shell/SettingsWindow.h"
 #include "shell/StandardGameLoader.h"
+#include "shell/TelemetryOverlay.h"
 
 #include "visuals/TrafficDriver.h"
 
@@ -183,7 +184,7 @@ TEST_F(MenuFlowTest, OpenDialogTakesAllPointerInput) {
     EXPECT_FALSE(Preferences::HasKey(MainMenu::kTrackKey));
 }
 
-// Settings: Back closes without storing; the frame-rate toggle is stored with OK.
+// Settings: Back closes without storing; the frame-rate and telemetry toggles are stored with OK.
 TEST_F(MenuFlowTest, SettingsBackStoresNothingAndOkStoresTheMeterToggle) {
     SceneManager::LoadScene(0);
     Frame();
@@ -199,8 +200,12 @@ TEST_F(MenuFlowTest, SettingsBackStoresNothingAndOkStoresTheMeterToggle) {
     Click("MenuCanvas/SettingsButton");
     EXPECT_EQ(At<Button>("MenuCanvas/Settings/FrameRate")->label, "Frame rate: off");
     Click("MenuCanvas/Settings/FrameRate");
+    EXPECT_EQ(At<Button>("MenuCanvas/Settings/Telemetry")->label, "Telemetry: off");
+    Click("MenuCanvas/Settings/Telemetry");
+    EXPECT_EQ(At<Button>("MenuCanvas/Settings/Telemetry")->label, "Telemetry: on");
     Click("MenuCanvas/Settings/Ok");
     EXPECT_TRUE(SettingsWindow::IsFpsMeterShown());
+    EXPECT_TRUE(TelemetryOverlay::IsStoredShown());
 }
 
 // Settings: the traffic button steps the count through 0..8 and round again; OK stores it.

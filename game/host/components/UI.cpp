@@ -7,6 +7,7 @@
 #include "host/scene/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace NorvikEngine::Host {
@@ -71,6 +72,23 @@ void Slider::SetValue(float v) {
     SetValueWithoutNotify(v);
     if (_value != old)
         onValueChanged.Invoke(_value);
+}
+
+// --- LineGraph ---
+
+float LineGraph::SampleX(std::size_t i, float width) const {
+    if (capacity < 2)
+        return width;
+    // The newest sample at the right edge; older ones step left by the full chart's spacing.
+    const float back = static_cast<float>(count - 1 - std::min(i, count - 1));
+    return width - width * back / static_cast<float>(capacity - 1);
+}
+
+float LineGraph::ValueY(const Series& s, float v, float height) const {
+    const float range = s.maxValue - s.minValue;
+    if (!(range > 0.0f) || !std::isfinite(v))
+        return 0.0f;
+    return height * std::clamp((v - s.minValue) / range, 0.0f, 1.0f);
 }
 
 void Slider::SetFromPointer(const PointerEventData& e) {

@@ -1,17 +1,18 @@
 // UI widgets as scene components: a Canvas scales a reference layout to the screen; every widget
 // is a UIElement placed by anchors relative to its parent element (or the canvas). Widgets:
-// Image (colour, texture, fill), Text, Button, Slider, Panel, DragArea. The EventSystem turns
-// raw pointer actions (host/devices/Input.h) into pointer events on the topmost widget under the pointer
-// and delivers them to every component on that widget's node that implements PointerHandler
-// (so game components such as an on-screen pedal hear them too). A renderer draws the active
-// widgets of each canvas in hierarchy order (later siblings on top), using RectOf() for
-// placement and the node's local z rotation (degrees) for rotated images such as a gauge needle.
+// Image (colour, texture, fill), Text, Button, Slider, Panel, DragArea, LineGraph. The EventSystem
+// turns raw pointer actions (host/devices/Input.h) into pointer events on the topmost widget under the
+// pointer and delivers them to every component on that widget's node that implements PointerHandler (so game
+// components such as an on-screen pedal hear them too). A renderer draws the active widgets of each canvas in
+// hierarchy order (later siblings on top), using RectOf() for placement and the node's local z rotation
+// (degrees) for rotated images such as a gauge needle.
 #pragma once
 
 #include "host/components/Rendering.h"
 #include "host/core/Math.h"
 #include "host/scene/Node.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -170,6 +171,38 @@ private:
 
 /// An invisible area that receives drags (camera orbit).
 class DragArea : public UIElement {};
+
+/// A strip chart over a backdrop: every series is a line through `count` values spaced evenly
+/// across the width with the newest at the right edge (a full chart holds `capacity`), each mapped
+/// from its own [minValue, maxValue] onto the height and clamped there; bands shade the columns of
+/// the samples whose flag is set; guides are level lines at values of the first series' scale. The
+/// owner sizes the arrays once and rewrites them in place, so a live chart allocates nothing.
+class LineGraph : public UIElement {
+public:
+    struct Series {
+        Color color = Color::white();
+        float minValue = 0.0f;
+        float maxValue = 1.0f;
+        std::vector<float> values; ///< oldest first
+    };
+    struct Band {
+        Color color{1.0f, 1.0f, 1.0f, 0.25f};
+        std::vector<std::uint8_t> on; ///< per sample, as the series' values
+    };
+    Color background{0.0f, 0.0f, 0.0f, 0.5f};
+    Color guideColor{1.0f, 1.0f, 1.0f, 0.25f};
+    std::vector<Series> series;
+    std::vector<Band> bands;
+    std::vector<float> guides;
+    std::size_t capacity = 0; ///< samples across the full width
+    std::size_t count = 0;    ///< samples in use, at most capacity and each array's size
+
+    LineGraph() { raycastTarget = false; }
+    /// Where sample `i` (0 the oldest in use) lies across a rectangle `width` wide, from its left.
+    float SampleX(std::size_t i, float width) const;
+    /// Height above the bottom of a rectangle `height` tall for value `v` of series `s`, clamped.
+    float ValueY(const Series& s, float v, float height) const;
+};
 
 /// Delivers pointer actions to widgets.
 class EventSystem {

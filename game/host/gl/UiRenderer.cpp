@@ -160,8 +160,49 @@ void UiRenderer::DrawElement(const UIElement& element, int width, int height, fl
                             trackHeight * 0.5f);
         draw->AddCircleFilled(ImVec2(r.x + r.width * t, cy), std::max(6.0f, r.height * 0.45f),
                               ToImColor(slider->interactable ? Color::white() : slider->backgroundColor));
+    } else if (auto* graph = dynamic_cast<const LineGraph*>(&element)) {
+        DrawGraph(*graph, r, scale);
     }
     // DragArea is invisible: it only receives pointer events.
+}
+
+void UiRenderer::DrawGraph(const LineGraph& graph, const Rect& r, float scale) {
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    draw->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), ToImColor(graph.background),
+                        4.0f * scale);
+    const float bottom = r.y + r.height;
+    // A band's column reaches half a sample either side, so that one flagged frame still shows.
+    const float half = graph.capacity > 1 ? 0.5f * r.width / static_cast<float>(graph.capacity - 1) : 0.0f;
+    for (const LineGraph::Band& band : graph.bands) {
+        const std::size_t n = std::min(graph.count, band.on.size());
+        for (std::size_t i = 0; i < n;) {
+            if (!band.on[i]) {
+                ++i;
+                continue;
+            }
+            const std::size_t first = i;
+            while (i < n && band.on[i])
+                ++i;
+            const float x0 = std::max(r.x, r.x + graph.SampleX(first, r.width) - half);
+            const float x1 = std::min(r.x + r.width, r.x + graph.SampleX(i - 1, r.width) + half);
+            draw->AddRectFilled(ImVec2(x0, r.y), ImVec2(x1, bottom), ToImColor(band.color));
+        }
+    }
+    if (!graph.series.empty())
+        for (const float guide : graph.guides) {
+            const float y = bottom - graph.ValueY(graph.series.front(), guide, r.height);
+            draw->AddLine(ImVec2(r.x, y), ImVec2(r.x + r.width, y), ToImColor(graph.guideColor), 1.0f);
+        }
+    for (const LineGraph::Series& series : graph.series) {
+        const std::size_t n = std::min(graph.count, series.values.size());
+        points_.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            points_.emplace_back(r.x + graph.SampleX(i, r.width),
+                                 bottom - graph.ValueY(series, series.values[i], r.height));
+        if (points_.size() >= 2)
+            draw->AddPolyline(points_.data(), static_cast<int>(points_.size()), ToImColor(series.color), 0,
+                              std::max(1.0f, 1.5f * scale));
+    }
 }
 
 UiRenderer::LabelLayout UiRenderer::FitLabel(const ImGuiLayer& imgui, const std::string& label,

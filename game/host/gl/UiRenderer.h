@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <vector>
 
 namespace NorvikEngine::Host::Gl {
 
@@ -33,9 +34,11 @@ public:
 private:
     void DrawNode(const Node& node, int width, int height, float scale);
     void DrawElement(const UIElement& element, int width, int height, float scale);
+    void DrawGraph(const LineGraph& graph, const Rect& r, float scale);
 
     ImGuiLayer& imgui_;
     SceneRenderer& scene_;
+    std::vector<ImVec2> points_; ///< a graph line's corners, kept between frames
 };
 
 } // namespace NorvikEngine::Host::Gl
