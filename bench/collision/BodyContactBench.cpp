@@ -8,8 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "BodyFixtures.h"
-#include "app/CollisionAccess.h"
 #include "app/Object.h"
+#include "collision/CollisionWorld.h"
+#include "collision/CollisionWorld.h"
 #include "collision/NodesColliderComponent.h"
 #include "norvik_fixtures/Scenes.h"
 #include "softbody/SoftBodyComponent.h"

@@ -5,10 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/CollisionAccess.h"
 #include "app/CommandDispatcher.h"
 #include "app/Constants.h"
-#include "app/SoftBodyAccess.h"
+#include "app/SubsystemHooks.h"
 #include "app/ThreadPool.h"
 #include "app/Validation.h"
 
@@ -170,7 +169,7 @@ void Application::RunPhysicsJob() {
 void Application::ValidateStep() {
 #if NORVIK_VALIDATING
     for (const Object* object : stepObjects) {
-        App::CheckSoftBodiesFinite(*object, stepsRun);
+        RunCheckObjectHook(*object, stepsRun);
     }
     ++stepsRun;
 #endif
@@ -199,7 +198,7 @@ void Application::DoHalfPhysicsUpdate() {
         },
         this);
     // After the barrier: contacts touch nodes of two bodies, so they are applied here, alone.
-    ApplyBodyContacts();
+    RunStepEndHook();
 }
 
 void Application::RegisterObject(std::shared_ptr<Object> object) {
@@ -261,7 +260,7 @@ void Application::SetObjectPosition(int id, NorvikEngine::float3 position, Norvi
         if (reset) {
             object->ResetObject();
         }
-        SetSoftBodyPosition(*object, position, rotation);
+        RunPlaceObjectHook(*object, position, rotation);
     }
     ResumePhysicsThread();
 }
@@ -369,7 +368,7 @@ void DisposeApplication() {
         return;
     }
     application->Destroy();
-    DisposeCollisionManager();
+    RunDisposeHook();
     delete application;
     application = nullptr;
 }

@@ -23,10 +23,6 @@ class Task;
 class ThreadPool;
 } // namespace Utils
 
-namespace NorvikEngine {
-class CollisionManager;
-} // namespace NorvikEngine
-
 namespace App {
 
 struct GameContext {
@@ -62,7 +58,7 @@ public:
     /// One step's first phase: Object::PhysicsUpdate on every object in parallel.
     void DoPhysicsUpdate();
     /// One step's second phase, after the first phase's barrier: Object::LatePhysicsUpdate, then,
-    /// after that phase's barrier, the recorded body contacts.
+    /// after that phase's barrier, the step-end hook (the collision world applies body contacts).
     void DoHalfPhysicsUpdate();
     /// Number of steps the next job runs; advances timeAccumulator in accumulated mode.
     int ComputeStepCount();
@@ -101,7 +97,7 @@ public:
 private:
     /// ResumePhysicsThread once the application is started; before, no job may step the objects.
     void ResumeIfStarted();
-    /// After each step of validation builds: every soft-body node is finite (nothing in release).
+    /// After each step of validation builds: the check hook on every stepped object (nothing in release).
     void ValidateStep();
     /// Steps run by this application's jobs (counted by validation builds only).
     uint64_t stepsRun = 0;
@@ -115,8 +111,6 @@ private:
 };
 
 Application* GetApp();
-/// Creates the collision world on first use (no lock: first used on the main thread before any job).
-NorvikEngine::CollisionManager* GetCollisionManager();
 Utils::ThreadPool* GetThreadPool();
 GameContext* GetGameContext();
 
@@ -131,7 +125,8 @@ void UpdateApplication(float frameTime);
 void FinishUpdateApplication(float frameTime);
 void SetTimeScale(float scale);
 void SetTimeMode(bool fixed);
-/// Destroy() on the application, then deletes the collision world and the application.
+/// Destroy() on the application, then the dispose hook (the collision world goes), then deletes the
+/// application.
 void DisposeApplication();
 /// Passes the command to NorvikEngine::ProcessExternCommand when an application exists.
 void ProcessExternCommand(int code, void* record);

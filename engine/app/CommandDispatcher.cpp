@@ -1,5 +1,6 @@
 #include "app/CommandDispatcher.h"
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,13 @@ template <class T> T* Record(void* record, int code) {
         throw std::runtime_error("Command " + std::to_string(code) + ": null record");
     }
     return static_cast<T*>(record);
+}
+
+// Function-local static: registrations run from other translation units' static initialisers,
+// whose order relative to this file is unspecified.
+std::map<int, CommandFn>& Handlers() {
+    static std::map<int, CommandFn> handlers;
+    return handlers;
 }
 
 } // namespace
@@ -53,32 +61,32 @@ void SetObjectPositionCommandProcess(void* setPosition) {
     }
 }
 
+NORVIK_REGISTER_COMMAND(0, AddObjectCommandProcess);
+NORVIK_REGISTER_COMMAND(1, RemoveObjectCommandProcess);
+NORVIK_REGISTER_COMMAND(4, AddStaticColliderCommandProcess);
+NORVIK_REGISTER_COMMAND(6, ResetObjectCommandProcess);
+NORVIK_REGISTER_COMMAND(7, SetObjectPositionCommandProcess);
+
+CommandFn SetCommandHandler(int code, CommandFn fn) {
+    auto& handlers = Handlers();
+    CommandFn previous = nullptr;
+    if (auto it = handlers.find(code); it != handlers.end()) {
+        previous = it->second;
+        handlers.erase(it);
+    }
+    if (fn) {
+        handlers.emplace(code, fn);
+    }
+    return previous;
+}
+
 void ProcessExternCommand(int code, void* record) {
-    switch (code) {
-    case 0:
-        AddObjectCommandProcess(record);
-        break;
-    case 1:
-        RemoveObjectCommandProcess(record);
-        break;
-    case 3:
-        AddPhysicMaterialsCommandProcess(record);
-        break;
-    case 4:
-        AddStaticColliderCommandProcess(record);
-        break;
-    case 5:
-        RemoveStaticColliderCommandProcess(record);
-        break;
-    case 6:
-        ResetObjectCommandProcess(record);
-        break;
-    case 7:
-        SetObjectPositionCommandProcess(record);
-        break;
-    default:
+    const auto& handlers = Handlers();
+    const auto it = handlers.find(code);
+    if (it == handlers.end()) {
         throw std::runtime_error("Undefined command!");
     }
+    it->second(record);
 }
 
 } // namespace NorvikEngine

@@ -1,9 +1,9 @@
-// The engine's C exports. Each forwards to the App namespace inside CallGuarded, so no exception
+// The runtime's C exports (the ray cast is exported beside the collision world, the skeleton
+// buffers beside their format). Each forwards to the App namespace inside CallGuarded, so no exception
 // ever reaches the host: a failure is kept as the last error and the call returns normally.
 #include "norvik_engine.h"
 
 #include "app/Application.h"
-#include "app/CollisionAccess.h"
 #include "app/LastError.h"
 
 using NorvikEngine::CallGuarded;
@@ -40,10 +40,6 @@ NORVIK_API void SortData(int32_t code, void* record) {
 }
 
 NORVIK_API void DisposeEngine(void) {}
-
-NORVIK_API RayCastResult PhysicsRayCast(const norvik_ray* ray, float maxDistance) {
-    return CallGuarded(RayCastResult{}, [ray, maxDistance] { return App::CastRay(ray, maxDistance); });
-}
 
 NORVIK_API const char* NorvikGetLastError(void) {
     return NorvikEngine::GetLastError();

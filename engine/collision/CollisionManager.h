@@ -17,6 +17,7 @@
 #include "math/Matrix3.h"
 #include "math/Ray.h"
 #include "math/float3.h"
+#include "softbody/NodeWorld.h"
 
 namespace NorvikEngine {
 
@@ -65,7 +66,7 @@ struct hash_entry {
     int32_t reference; ///< < 1000000: box index; ≥ 1000000: 1000000 + triangle index
 };
 
-class CollisionManager {
+class CollisionManager final : public NodeWorld {
 public:
 #ifndef NORVIK_HASH_BUCKET_BITS
 #define NORVIK_HASH_BUCKET_BITS 20
@@ -76,7 +77,7 @@ public:
     static constexpr int32_t TRIANGLE_REFERENCE = 1000000;
 
     CollisionManager();
-    ~CollisionManager();
+    ~CollisionManager() override;
     CollisionManager(const CollisionManager&) = delete;
     CollisionManager& operator=(const CollisionManager&) = delete;
 
@@ -105,7 +106,7 @@ public:
     bool RayIntersectsTerrain(const float3& origin, const float3& direction, float maxDistance,
                               float& height) const;
     /// Ground contact of one node; adds the contact force to node.force. True when in contact.
-    bool GroundCollision(node_cl& node, float dt) const;
+    bool GroundCollision(node_cl& node, float dt) const override;
 
     // --- static colliders ---
     /// Runs the collider's Init, then registers it (boxes also in the box list).
@@ -142,7 +143,7 @@ public:
     }
 
     /// Contact of one node with boxes and triangles; adds the forces to node.force.
-    bool NodeCollision(node_cl& node, float dt) const;
+    bool NodeCollision(node_cl& node, float dt) const override;
     /// First static collider met along the marched ray.
     bool RayCast(const Ray& ray, float maxDistance, HitData& hit) const;
 

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Application.h"
 #include "app/Initializer.h"
 #include "collision/CollisionManager.h"
+#include "collision/CollisionWorld.h"
 
 namespace NorvikEngine {
 

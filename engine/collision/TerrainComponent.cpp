@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Application.h"
 #include "app/Initializer.h"
 #include "app/Object.h"
 #include "collision/CollisionManager.h"
+#include "collision/CollisionWorld.h"
 
 namespace NorvikEngine {
 

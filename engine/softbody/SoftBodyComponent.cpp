@@ -11,8 +11,8 @@
 
 #include "app/Application.h"
 #include "app/Constants.h"
-#include "collision/CollisionManager.h"
 #include "softbody/EdgeLanes.h"
+#include "softbody/NodeWorld.h"
 
 namespace NorvikEngine {
 namespace {
@@ -106,7 +106,7 @@ inline bool ApplyElasticEdge(edge_cl& edge) {
 
 void SoftBodyComponent::PhysicsUpdate() {
     stepsSinceWrite += 1;
-    CollisionManager* world = App::GetCollisionManager();
+    const NodeWorld* world = GetNodeWorld();
     // Every node is integrated before any edge force is computed, so this step's edge forces act
     // in the next integration, together with what later components (wheels, body contact) add.
     for (node_cl& node : nodes) {
@@ -222,10 +222,10 @@ int SoftBodyComponent::ApplyEdgeBlocks(edge_cl* edge, int count) {
 }
 
 void SoftBodyComponent::CalculateNode(node_cl& node) {
-    CalculateNode(node, App::GetCollisionManager());
+    CalculateNode(node, GetNodeWorld());
 }
 
-void SoftBodyComponent::CalculateNode(node_cl& node, CollisionManager* world) {
+void SoftBodyComponent::CalculateNode(node_cl& node, const NodeWorld* world) {
     bool contact = false;
     if (!node.NoGround) {
         contact = world->GroundCollision(node, PHYSICS_STEP);

@@ -5,7 +5,7 @@
 // velocity of node 0, its node contacts and the edges broken since the previous frame.
 //
 // Depends on: app (Component, Object, Application frame time), math (float3, Quaternion),
-// collision (CollisionManager::GroundCollision / NodeCollision).
+// the world its nodes collide with (NodeWorld, implemented by the collision world).
 //
 // Other components of the same object reach into the node array through GetNodes(): it is sized
 // once at construction and never reallocated, so node pointers stay valid for the body's life.
@@ -23,7 +23,7 @@
 
 namespace NorvikEngine {
 
-class CollisionManager;
+class NodeWorld;
 class SoftBodyComponent;
 
 namespace EdgeLanes {
@@ -45,7 +45,7 @@ public:
     /// Collision and integration of one node.
     void CalculateNode(node_cl& node);
     /// The same against a given collision world (the step looks it up once, not per node).
-    void CalculateNode(node_cl& node, CollisionManager* world);
+    void CalculateNode(node_cl& node, const NodeWorld* world);
     /// Force, plastic set and breaking of one edge; index is its place in edges.
     void CalculateEdge(edge_cl& edge, int index);
     /// The elastic fast path, else CalculateEdge: what the step does with one edge.

@@ -10,9 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "../BodyFixtures.h"
-#include "app/CollisionAccess.h"
 #include "app/Object.h"
 #include "app/ThreadPool.h"
+#include "collision/CollisionWorld.h"
+#include "collision/CollisionWorld.h"
 #include "collision/NodesColliderComponent.h"
 #include "norvik_fixtures/Scenes.h"
 #include "softbody/SoftBodyComponent.h"

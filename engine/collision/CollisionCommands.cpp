@@ -1,4 +1,4 @@
-#include "app/CollisionAccess.h"
+#include "collision/CollisionCommands.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -8,68 +8,9 @@
 #include "app/Application.h"
 #include "app/CommandDispatcher.h"
 #include "collision/CollisionManager.h"
-#include "math/Ray.h"
+#include "collision/CollisionWorld.h"
 #include "norvik/norvik_records_collision.h"
-
-namespace App {
-namespace {
-
-NorvikEngine::CollisionManager* collisionManager = nullptr;
-// Most cells one ray cast may march through.
-constexpr double MAX_RAY_STEPS = 1 << 20;
-
-} // namespace
-
-NorvikEngine::CollisionManager* GetCollisionManager() {
-    if (!collisionManager) {
-        collisionManager = new NorvikEngine::CollisionManager();
-    }
-    return collisionManager;
-}
-
-void DisposeCollisionManager() {
-    delete collisionManager;
-    collisionManager = nullptr;
-}
-
-void ApplyBodyContacts() {
-    if (collisionManager) {
-        collisionManager->ApplyBodyContacts();
-    }
-}
-
-RayCastResult CastRay(const norvik_ray* ray, float maxDistance) {
-    if (!ray) {
-        throw std::runtime_error("PhysicsRayCast: null ray");
-    }
-    const NorvikEngine::Ray r(*ray);
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!std::isfinite(r.origin[axis]) || !std::isfinite(r.direction[axis])) {
-            throw std::runtime_error("PhysicsRayCast: the ray's origin or direction is not finite");
-        }
-    }
-    // The cast marches in steps of the direction's length; a tiny step over a long distance
-    // would hold the frame for minutes. A zero direction is a miss.
-    const double length = static_cast<double>(r.direction.length());
-    if (std::isnan(maxDistance) ||
-        (length > 0.0 && static_cast<double>(maxDistance) / length > MAX_RAY_STEPS)) {
-        throw std::runtime_error("PhysicsRayCast: maxDistance " + std::to_string(maxDistance) +
-                                 " takes more than " + std::to_string(MAX_RAY_STEPS) +
-                                 " steps of the direction's length " + std::to_string(r.direction.length()));
-    }
-    NorvikEngine::HitData hit; // zero vectors, distance 0, id -1
-    RayCastResult result{};
-    if (GetCollisionManager()->RayCast(r, maxDistance, hit)) {
-        result.point = hit.point;
-        result.normal = hit.normal;
-        result.distance = hit.distance;
-        result.id = hit.id;
-        result.hit = 1;
-    }
-    return result;
-}
-
-} // namespace App
+#include "norvik/norvik_records_core.h"
 
 namespace NorvikEngine {
 
@@ -118,5 +59,8 @@ void RemoveStaticColliderCommandProcess(void* colliderId) {
     App::GetApp()->SyncPhysicsThread();
     App::GetCollisionManager()->RemoveStaticCollider(*static_cast<const int32_t*>(colliderId));
 }
+
+NORVIK_REGISTER_COMMAND(3, AddPhysicMaterialsCommandProcess);
+NORVIK_REGISTER_COMMAND(5, RemoveStaticColliderCommandProcess);
 
 } // namespace NorvikEngine

@@ -1,5 +1,6 @@
 // Moving an object's soft body for the set-position request, and the validation builds' finite
-// check of its nodes, kept apart so the runtime depends on the soft-body subsystem only here.
+// check of its nodes. Both are registered with the runtime's hooks, so the runtime never names the
+// soft body.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,12 @@
 
 class Object;
 
-namespace App {
+namespace NorvikEngine {
 
 /// SetPosition on the object's first SoftBodyComponent; an object without one is left as it is.
-void SetSoftBodyPosition(Object& object, NorvikEngine::float3 position, NorvikEngine::Quaternion rotation);
+void SetSoftBodyPosition(Object& object, float3 position, Quaternion rotation);
 /// Fails a validation check naming the object, the node and the step when a node of any of the
 /// object's soft bodies has a non-finite position or velocity.
 void CheckSoftBodiesFinite(const Object& object, uint64_t step);
 
-} // namespace App
+} // namespace NorvikEngine
