@@ -9,6 +9,7 @@
 #include "bridge/FObject.h"
 #include "bridge/FPhysicsMaterial.h"
 #include "bridge/FStaticCollider.h"
+#include "bridge/FrameOrder.h"
 #include "bridge/FramePacer.h"
 #include "bridge/HostBinding.h"
 
@@ -51,6 +52,9 @@ public:
     /// World frames run in the current host frame: more than one when the host frame was slow.
     static inline int worldFramesThisUpdate = 0;
 
+    /// Runs its frame after the input and game logic of the host frame (FrameOrder.h), wherever
+    /// the scene file puts it.
+    FWorld() { SetExecutionOrder(FrameOrder::kWorldDriver); }
     ~FWorld() override;
 
     static FWorld* instance();

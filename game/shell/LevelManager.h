@@ -6,6 +6,8 @@
 // that rest shape there, with the heading it was placed with.
 #pragma once
 
+#include "bridge/FrameOrder.h"
+
 #include "host/core/Math.h"
 #include "host/scene/Node.h"
 
@@ -21,6 +23,10 @@ namespace NorvikEngine::Shell {
 
 class LevelManager : public Host::Behaviour {
 public:
+    /// A reset key pressed in a frame moves the car before that frame's physics job, as the
+    /// on-screen reset (a pointer event, handled before any update) does (FrameOrder.h).
+    LevelManager() { SetExecutionOrder(Bridge::FrameOrder::kGameLogic); }
+
     Bridge::FObject* playerObject = nullptr; ///< found when the scene starts if left empty
     Host::Vector3 SpawnPosition;             ///< where a reset stands the car, world, m
     std::string levelKey;                    ///< the track's name for analytics

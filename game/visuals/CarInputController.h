@@ -5,6 +5,8 @@
 
 #include "visuals/CarInputRules.h"
 
+#include "bridge/FrameOrder.h"
+
 #include "host/components/UI.h"
 
 namespace NorvikEngine::Visuals {
@@ -23,6 +25,9 @@ protected:
 
 class CarInputController : public Host::Behaviour {
 public:
+    /// Before the world driver's frame, which hands CarInputs to the engine (FrameOrder.h).
+    CarInputController() { SetExecutionOrder(Bridge::FrameOrder::kInput); }
+
     static constexpr const char* kSensitivityKey = "STEERING_SENS_VALUE";
 
     float SteerInputSpeed = 5.0f; ///< 1/s before the sensitivity

@@ -10,6 +10,7 @@
 #include "visuals/TrafficRules.h"
 
 #include "bridge/CarInputs.h"
+#include "bridge/FrameOrder.h"
 
 #include "host/scene/Node.h"
 
@@ -46,6 +47,9 @@ protected:
 
 class TrafficDriver : public Host::Behaviour {
 public:
+    /// Its controls reach the physics job of the same frame (FrameOrder.h).
+    TrafficDriver() { SetExecutionOrder(Bridge::FrameOrder::kGameLogic); }
+
     float cruiseSpeed = 0.0f;      ///< km/h; 0 parks the car
     TrafficRoute* route = nullptr; ///< set by the route that wakes the car
     DriverTuning tuning;

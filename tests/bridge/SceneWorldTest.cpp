@@ -1,5 +1,6 @@
 // Fixture scenes (assets/scenes/bridge_*.json) run headless against the real engine: a world with
-// the game's car and a terrain, a box and a mesh collider, a scripted drive, and the two load failures.
+// the game's car and a terrain, a box and a mesh collider, a scripted drive, the frame order of
+// input and physics, and the two load failures.
 #include "RecordingEngine.h"
 
 #include "bridge/DrivetrainComponents.h"
@@ -11,6 +12,7 @@
 #include "host/components/Rendering.h"
 #include "host/core/Resources.h"
 #include "host/core/Time.h"
+#include "host/devices/Input.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
 
@@ -34,7 +36,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum SceneIndex { kWorldScene = 0, kMissingHeightScene = 1 };
+enum SceneIndex { kWorldScene = 0, kMissingHeightScene = 1, kWorldLastScene = 2 };
+
+/// What the car's adapters hand the engine as it launches a physics job (ConvertValue2): the
+/// inputs that job's steps read.
+struct LaunchedInputs {
+    float throttle = -1.0f;
+    float steering = -1.0f;
+};
+std::vector<LaunchedInputs>& Launches() {
+    static std::vector<LaunchedInputs> launches;
+    return launches;
+}
+void WatchedConvertValue2(float dt) {
+    const auto* engine = Host::SceneManager::FindObjectOfType<Bridge::EngineComponent>();
+    const auto* steering = Host::SceneManager::FindObjectOfType<Bridge::SteeringComponent>();
+    Launches().push_back(
+        {engine ? engine->AppliedThrottle() : -1.0f, steering ? steering->AppliedSteering() : -1.0f});
+    Bridge::EngineApi::Native().ConvertValue2(dt);
+}
 
 class BridgeScene : public ::testing::Test {
 protected:
@@ -43,8 +63,15 @@ protected:
         root() = fs::temp_directory_path() / ("norvik_bridge_assets_" + std::to_string(::getpid()));
         fs::remove_all(root());
         fs::copy("assets", root(), fs::copy_options::recursive);
+        // The world scene again with the world driver as its last root instead of its first.
+        nlohmann::json scene = nlohmann::json::parse(std::ifstream(root() / "scenes" / "bridge_world.json"));
+        auto& nodes = scene.at("nodes");
+        ASSERT_EQ(nodes.front().at("name"), "FWorld");
+        nodes.push_back(nodes.front());
+        nodes.erase(nodes.begin());
+        std::ofstream(root() / "scenes" / "bridge_world_last.json") << scene.dump();
         std::ofstream(root() / "scenes" / "build.json")
-            << R"({"scenes": ["bridge_world", "bridge_missing_height"]})";
+            << R"({"scenes": ["bridge_world", "bridge_missing_height", "bridge_world_last"]})";
     }
     static void TearDownTestSuite() { fs::remove_all(root()); }
     static fs::path& root() {
@@ -205,6 +232,55 @@ TEST_F(BridgeScene, ScriptedInputDrivesTheCarForwardAndSteersIt) {
     const float turned = Bridge::SignedAngle(straight, nose(), Vector3::up());
     EXPECT_GT(turned, 10.0f); // clockwise seen from above: to the right
     ASSERT_EQ(Host::Lifecycle::errorCount(), 0);
+}
+
+// The player's controls of a frame go into the physics job launched in that frame, wherever the
+// scene file puts the world driver: the job's steps read them, and the engine's results of that
+// job already show them.
+TEST_F(BridgeScene, InputOfAFrameReachesThatFramesPhysicsJobWhateverTheRootOrder) {
+    constexpr std::size_t kPressFrame = 5; // 0-based: frames before it run without input
+    struct Run {
+        std::vector<LaunchedInputs> launches;
+        float rpm = 0.0f; ///< published the frame after the press, rpm
+    };
+    const auto drive = [&](int scene, bool press) {
+        // The shared inputs start released, as in a fresh game (an earlier run may have held them).
+        Bridge::CarInputs::Throttle = Bridge::CarInputs::Brake = Bridge::CarInputs::Steering = 0.0f;
+        FWorld& world = Load(scene);
+        world.StartLevel();
+        Launches().clear();
+        Bridge::EngineApi table = Bridge::EngineApi::Native();
+        table.ConvertValue2 = &WatchedConvertValue2;
+        const Bridge::EngineApi previous = Bridge::EngineApi::Install(table);
+        for (std::size_t frame = 0; frame <= kPressFrame + 1; ++frame) {
+            const float held = press && frame >= kPressFrame ? 1.0f : 0.0f;
+            Host::Input::FeedAxisOverride("Vertical", held);
+            Host::Input::FeedAxisOverride("Horizontal", held);
+            Frames(1);
+        }
+        Run run{Launches(), Host::SceneManager::FindObjectOfType<Bridge::EngineComponent>()->GetCurrentRPM()};
+        Bridge::EngineApi::Install(previous);
+        Host::Input::ClearAxisOverride("Vertical");
+        Host::Input::ClearAxisOverride("Horizontal");
+        Host::SceneManager::CreateEmptyScene();
+        return run;
+    };
+    for (const auto& [name, scene] :
+         {std::pair{"world driver first", kWorldScene}, std::pair{"world driver last", kWorldLastScene}}) {
+        SCOPED_TRACE(name);
+        const Run pressed = drive(scene, true);
+        ASSERT_EQ(pressed.launches.size(), kPressFrame + 2);
+        for (std::size_t frame = 0; frame < kPressFrame; ++frame) {
+            EXPECT_EQ(pressed.launches[frame].throttle, 0.0f) << "frame " << frame;
+            EXPECT_EQ(pressed.launches[frame].steering, 0.0f) << "frame " << frame;
+        }
+        EXPECT_EQ(pressed.launches[kPressFrame].throttle, 1.0f);
+        EXPECT_EQ(pressed.launches[kPressFrame].steering, 1.0f);
+        // The job launched with the throttle has turned the engine faster than the same job without.
+        const Run idle = drive(scene, false);
+        EXPECT_GT(pressed.rpm, idle.rpm + 1.0f);
+        EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
+    }
 }
 
 // A car the game or the engine cannot use is left out with a message naming it; the rest of the

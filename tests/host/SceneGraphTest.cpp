@@ -45,6 +45,39 @@ TEST_F(SceneGraphTest, LifecycleOrderIncludingObjectsCreatedAndDestroyedDuringAF
                                     "a:EndOfFrame", "c:EndOfFrame"));
 }
 
+/// A recorder whose type asks for another execution order.
+class OrderedRecorder : public Recorder {
+public:
+    explicit OrderedRecorder(int order) { SetExecutionOrder(order); }
+};
+
+Recorder* AddOrdered(Node* n, const std::string& label, int order) {
+    auto r = std::make_unique<OrderedRecorder>(order);
+    r->label = label;
+    return static_cast<Recorder*>(n->AddComponent(std::move(r)));
+}
+
+// The per-frame callbacks run by execution order, hierarchy order among equal orders; waking and
+// starting keep to the hierarchy.
+TEST_F(SceneGraphTest, PerFrameCallbacksFollowTheExecutionOrderThenTheHierarchy) {
+    Scene& s = SceneManager::CreateEmptyScene();
+    Node* first = s.CreateNode("First");
+    Add(first, "a");
+    AddOrdered(first->CreateChild("Child"), "late", 5);
+    Add(s.CreateNode("Second"), "b");
+    AddOrdered(s.CreateNode("Third"), "early", -5);
+    Add(s.CreateNode("Fourth"), "c");
+    Take();
+
+    Frame();
+    const std::vector<std::string> expected{
+        "a:Start",          "late:Start",   "b:Start",      "early:Start",  "c:Start",
+        "early:Update",     "a:Update",     "b:Update",     "c:Update",     "late:Update",
+        "early:LateUpdate", "a:LateUpdate", "b:LateUpdate", "c:LateUpdate", "late:LateUpdate",
+        "early:EndOfFrame", "a:EndOfFrame", "b:EndOfFrame", "c:EndOfFrame", "late:EndOfFrame"};
+    EXPECT_EQ(Take(), expected);
+}
+
 TEST_F(SceneGraphTest, InactiveNodesWakeWhenActivatedAndDisabledComponentsWaitToStart) {
     Scene& s = SceneManager::CreateEmptyScene();
     Node* parent = s.CreateNode("P");

@@ -49,8 +49,7 @@ TEST_F(DrivingTest, ResetAfterA70CrashPutsEveryNodeWithin1cmOfTheSpawnPose) {
     EXPECT_GT(impactKmh, 67.0f);
     EXPECT_GT(WorstNodeError(body->NodePositions(), spawned), 10.0f) << "the crash happened elsewhere";
 
-    PressKey(Host::KeyCode::R);
-    Step(0.0f, 0.0f); // the reset's positions are published in the frame after the key
+    PressKey(Host::KeyCode::R); // the key's frame moves the car before its physics job and publishes it
     const float error = WorstNodeError(body->NodePositions(), spawned);
     Report("reset_node_error", error * 100.0f, "cm");
     Report("reset_node_error_from_rest_shape", WorstNodeError(body->NodePositions(), rest) * 100.0f, "cm");

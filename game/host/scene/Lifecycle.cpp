@@ -2,6 +2,7 @@
 // destruction at the end of the frame.
 #include "host/scene/Lifecycle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <typeinfo>
 
@@ -148,6 +149,14 @@ std::vector<Behaviour*> Lifecycle::Snapshot() {
     return out;
 }
 
+std::vector<Behaviour*> Lifecycle::OrderedSnapshot() {
+    std::vector<Behaviour*> out = Snapshot();
+    std::stable_sort(out.begin(), out.end(), [](const Behaviour* a, const Behaviour* b) {
+        return a->_executionOrder < b->_executionOrder;
+    });
+    return out;
+}
+
 void Lifecycle::RunStart() {
     for (Behaviour* b : Snapshot())
         if (!b->_started && b->_awoken && b->isActiveAndEnabled()) {
@@ -157,19 +166,19 @@ void Lifecycle::RunStart() {
 }
 
 void Lifecycle::RunUpdate() {
-    for (Behaviour* b : Snapshot())
+    for (Behaviour* b : OrderedSnapshot())
         if (b->_started && b->isActiveAndEnabled())
             Call(*b, "Update", &Behaviour::Update);
 }
 
 void Lifecycle::RunLateUpdate() {
-    for (Behaviour* b : Snapshot())
+    for (Behaviour* b : OrderedSnapshot())
         if (b->_started && b->isActiveAndEnabled())
             Call(*b, "LateUpdate", &Behaviour::LateUpdate);
 }
 
 void Lifecycle::RunEndOfFrame() {
-    for (Behaviour* b : Snapshot())
+    for (Behaviour* b : OrderedSnapshot())
         if (b->_started && b->isActiveAndEnabled())
             Call(*b, "OnEndOfFrame", &Behaviour::OnEndOfFrame);
 }

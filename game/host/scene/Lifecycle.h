@@ -37,6 +37,8 @@ public:
 
     /// Components of the loaded scenes in hierarchy order (the snapshot a phase walks).
     static std::vector<Behaviour*> Snapshot();
+    /// The snapshot by execution order, hierarchy order within one order (the per-frame phases).
+    static std::vector<Behaviour*> OrderedSnapshot();
 
     static void RunStart();
     static void RunUpdate();

@@ -8,8 +8,9 @@
 //   OnEnable    after Awake and whenever it becomes enabled and active again; OnDisable the reverse;
 //   Start       once, at the start of the first frame update in which it is enabled and active;
 //               a component created during a frame starts in the next frame;
-//   Update, LateUpdate every frame while enabled and active, in hierarchy order;
-//   OnEndOfFrame after the frame has been drawn;
+//   Update, LateUpdate every frame while enabled and active, by execution order (lower first),
+//               in hierarchy order within one order;
+//   OnEndOfFrame after the frame has been drawn (by execution order as well);
 //   OnDestroy   when it is destroyed; Destroy() only marks it, the removal happens at the end of
 //               the frame, and a marked component receives no further callbacks.
 #pragma once
@@ -95,11 +96,20 @@ public:
     /// Registry name of its type (set when made by the component registry; empty otherwise).
     const std::string& typeName() const { return _typeName; }
 
+    /// Where its per-frame callbacks (Update, LateUpdate, OnEndOfFrame) run among the others':
+    /// lower orders first, hierarchy order among equal ones. 0 unless its type sets another, so a
+    /// component that must see (or feed) another's work of the same frame does not depend on
+    /// where the scene file happens to put it.
+    int executionOrder() const { return _executionOrder; }
+
     /// Calls `fn` after `seconds` of scaled time (or unscaled time); cancelled when this
     /// component is destroyed.
     void Invoke(std::function<void()> fn, float seconds, bool unscaled = false);
 
 protected:
+    /// Set by a type in its constructor (see executionOrder).
+    void SetExecutionOrder(int order) { _executionOrder = order; }
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -116,6 +126,7 @@ private:
     friend class Lifecycle;
     Node* _node = nullptr;
     std::string _typeName;
+    int _executionOrder = 0;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
