@@ -145,16 +145,8 @@ void DrivingHud::BuildWidgets() {
         auto* brake = AddPedal(*touchControls, "Brake", "BRAKE", {1.0f, 1.0f}, {-200.0f, -30.0f});
         auto* steerLeft = AddPedal(*touchControls, "SteerLeft", "<", {0.0f, 1.0f}, {30.0f, -30.0f});
         auto* steerRight = AddPedal(*touchControls, "SteerRight", ">", {0.0f, 1.0f}, {200.0f, -30.0f});
-        if (auto* input = Host::SceneManager::FindObjectOfType<Visuals::CarInputController>(true)) {
-            if (!input->_throttleInput)
-                input->_throttleInput = throttle;
-            if (!input->_brakeInput)
-                input->_brakeInput = brake;
-            if (!input->_steeringLeftInput)
-                input->_steeringLeftInput = steerLeft;
-            if (!input->_steerinRightInput)
-                input->_steerinRightInput = steerRight;
-        }
+        if (auto* input = Visuals::CarInputController::FindPlayerInput())
+            input->AdoptTouchButtons({throttle, brake, steerLeft, steerRight});
     }
 
     if (!Host::SceneManager::FindObjectOfType<CameraUIControl>(true)) {

@@ -4,7 +4,7 @@
 //
 // A track scene may author these widgets and reference them; whatever is left empty the HUD builds
 // itself when it wakes, on a canvas below its own node: the three texts top left, throttle and
-// brake bottom right, steer left and right bottom left (wired into the scene's car input when its
+// brake bottom right, steer left and right bottom left (wired into the player's car input when its
 // buttons are unset), the camera controls top right when the scene has no CameraUIControl, and
 // top centre the track controls: slow motion (when the scene has no TimeControl), the damage view,
 // reset, back to the garage and reset all, which go to the scene's LevelManager; on the right the

@@ -21,6 +21,28 @@ void MobileInputButton::OnPointerUp(const Host::PointerEventData& e) {
     isPressed = false;
 }
 
+CarInputController* CarInputController::FindPlayerInput() {
+    for (CarInputController* input : Host::SceneManager::FindObjectsOfType<CarInputController>(true))
+        if (input->enabled())
+            return input;
+    return nullptr;
+}
+
+TouchButtons CarInputController::touchButtons() const {
+    return {_throttleInput, _brakeInput, _steeringLeftInput, _steerinRightInput};
+}
+
+void CarInputController::AdoptTouchButtons(const TouchButtons& offered) {
+    auto adopt = [](MobileInputButton*& slot, MobileInputButton* button) {
+        if (slot == nullptr)
+            slot = button;
+    };
+    adopt(_throttleInput, offered.throttle);
+    adopt(_brakeInput, offered.brake);
+    adopt(_steeringLeftInput, offered.steerLeft);
+    adopt(_steerinRightInput, offered.steerRight);
+}
+
 void CarInputController::Start() {
     settingsSteeringSens = Host::Preferences::GetFloat(kSensitivityKey, 0.5f);
 }

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,10 +68,16 @@ protected:
         o.headless = true;
         const char* assets = std::getenv("NORVIK_ASSETS_DIR");
         o.assetsFolder = assets && *assets ? assets : "assets";
-        if (!car.empty())
-            o.assetsFolder = AssetsWithCar(o.assetsFolder, sceneName, car);
+        if (!car.empty() || editScene)
+            o.assetsFolder = AssetsWithEditedScene(o.assetsFolder, sceneName, [&](nlohmann::json& scene) {
+                if (!car.empty())
+                    PutCar(scene, car);
+                if (editScene)
+                    editScene(scene);
+            });
         o.dataFolder = data.string();
         Host::HostApp::Initialize(o);
+        Host::Application::SetMobilePlatform(touchScreen);
         Host::Preferences::SetInt(Visuals::TrafficRoute::kCountKey, trafficCount);
         int index = -1;
         for (int i = 0; i < Host::SceneManager::sceneCountInBuildSettings(); ++i)
@@ -182,23 +189,27 @@ protected:
         return name;
     }
 
-    /// A copy of the shipped assets whose scene puts `car` on the track as the player's car
-    /// (asset paths must stay inside their folder, so links would not do).
-    std::string AssetsWithCar(const std::filesystem::path& shipped, const std::string& sceneName,
-                              const std::string& car) {
+    /// A copy of the shipped assets with the scene changed by `edit` (asset paths must stay inside
+    /// their folder, so links would not do).
+    std::string AssetsWithEditedScene(const std::filesystem::path& shipped, const std::string& sceneName,
+                                      const std::function<void(nlohmann::json&)>& edit) {
         namespace fs = std::filesystem;
         const fs::path root = data / "assets";
         fs::create_directories(root);
         fs::copy(shipped, root, fs::copy_options::recursive);
         std::ifstream in(shipped / "scenes" / (sceneName + ".json"));
         nlohmann::json scene = nlohmann::json::parse(in);
+        edit(scene);
+        std::ofstream(root / "scenes" / (sceneName + ".json")) << scene.dump();
+        return root.string();
+    }
+    /// Makes `car` the player's car of the scene.
+    static void PutCar(nlohmann::json& scene, const std::string& car) {
         for (auto& node : scene.at("nodes"))
             if (node.value("name", "") == "Car") {
                 node.erase("slot"); // the garage's choice would fill it; this test names its car
                 node["prefab"] = car;
             }
-        std::ofstream(root / "scenes" / (sceneName + ".json")) << scene.dump();
-        return root.string();
     }
 
     static void Report(const char* what, double value, const char* unit) {
@@ -208,6 +219,10 @@ protected:
 
     /// Traffic cars on tracks that have them; none unless a test asks, so drives stay alone.
     int trafficCount = 0;
+    /// Set before Open: the host reports a touch device (the HUD shows its pedals).
+    bool touchScreen = false;
+    /// Set before Open: changes the track's scene file before it loads.
+    std::function<void(nlohmann::json&)> editScene;
     /// Real time each host frame takes, s (a 60 Hz display unless a test plays a slower machine).
     float hostFrameTime = 1.0f / 60.0f;
     std::filesystem::path data;

@@ -1,13 +1,18 @@
 // The on-screen track controls as a player uses them: real pointer taps through the event system
 // on the HUD of a shipped track, after the loading overlay has gone: slow motion, reset, and the
-// way back to the garage (which must not carry slow motion into the menu).
+// way back to the garage (which must not carry slow motion into the menu); on a touch device, the
+// pedals.
 #include "DrivingFixture.h"
 
 #include "shell/DrivingHud.h"
 #include "shell/TimeControl.h"
 
+#include "visuals/CarInputController.h"
+
 #include "host/components/UI.h"
 #include "host/core/Time.h"
+
+#include <algorithm>
 
 namespace NorvikEngine::Shell::Testing {
 namespace {
@@ -56,6 +61,42 @@ TEST_F(TrackControlsTest, SlowMotionResetAndGarageFromTheHud) {
     EXPECT_FALSE(Bridge::FWorld::IsStarted());
     EXPECT_FLOAT_EQ(Host::Time::timeScale(), 1.0f) << "slow motion stays on the track";
     EXPECT_EQ(Bridge::FWorld::currentTimeScale, 1.0f);
+    EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
+}
+
+// The HUD's pedals drive the player's car even when the scene places a car the game drives (whose
+// own car input is switched off) before it.
+TEST_F(TrackControlsTest, TouchPedalsDriveThePlayersCarWhenAParkedCarComesFirst) {
+    touchScreen = true;
+    editScene = [](nlohmann::json& scene) {
+        auto& nodes = scene.at("nodes");
+        auto parked = std::find_if(nodes.begin(), nodes.end(), [](const nlohmann::json& n) {
+            return n.value("name", "") == "ParkedCar0";
+        });
+        ASSERT_NE(parked, nodes.end());
+        nodes.insert(nodes.begin(), *parked);
+        nodes.erase(parked + 1);
+    };
+    Open("crash_yard", 150);
+    auto* parkedInput =
+        Host::SceneManager::FindNode("ParkedCar0")->GetComponent<Visuals::CarInputController>();
+    ASSERT_NE(parkedInput, nullptr);
+    EXPECT_EQ(parkedInput->touchButtons().throttle, nullptr);
+
+    auto* hud = Host::SceneManager::FindObjectOfType<DrivingHud>();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->touchControls && hud->touchControls->activeInHierarchy());
+    Host::Node* gas = hud->touchControls->Find("Throttle");
+    ASSERT_NE(gas, nullptr);
+    const Host::Vector2 at =
+        gas->GetComponent<Host::UIElement>()->RectOf(Host::Screen::width(), Host::Screen::height()).center();
+    Host::Input::FeedPointer({Host::PointerAction::Kind::Down, 0, at});
+    Drive(120, 0.0f, 0.0f); // two seconds on the pedal (the axes are not read on a touch device)
+    EXPECT_EQ(Sample().throttle, 1.0f) << "the player's engine reads the pedal";
+    EXPECT_GT(SpeedKmh(), 10.0f);
+    Host::Input::FeedPointer({Host::PointerAction::Kind::Up, 0, at});
+    Step(0.0f, 0.0f);
+    EXPECT_EQ(Sample().throttle, 0.0f);
     EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
 }
 
