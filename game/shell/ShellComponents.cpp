@@ -15,17 +15,6 @@ namespace NorvikEngine::Shell {
 
 using Host::SettingsReader;
 
-namespace {
-void ReadLayout(Host::UIElement& e, const SettingsReader& r) {
-    r.Read("anchorMin", e.rect.anchorMin);
-    r.Read("anchorMax", e.rect.anchorMax);
-    r.Read("pivot", e.rect.pivot);
-    r.Read("anchoredPosition", e.rect.anchoredPosition);
-    r.Read("sizeDelta", e.rect.sizeDelta);
-    r.Read("raycastTarget", e.raycastTarget);
-}
-} // namespace
-
 NORVIK_HOST_COMPONENT(CameraController, "CameraController", [](CameraController& c, const SettingsReader& r) {
     r.Read("TPSLockX", c.TPSLockX);
     r.Read("TPSLockY", c.TPSLockY);
@@ -50,7 +39,7 @@ NORVIK_HOST_COMPONENT(CameraController, "CameraController", [](CameraController&
 NORVIK_HOST_COMPONENT(CameraCollider, "CameraCollider", [](CameraCollider&, const SettingsReader&) {});
 
 NORVIK_HOST_COMPONENT(CameraUIButton, "CameraUIButton", [](CameraUIButton& b, const SettingsReader& r) {
-    ReadLayout(b, r);
+    Host::ReadUIElementSettings(b, r);
     r.Read("interactable", b.interactable);
     r.Read("normalColor", b.normalColor);
     r.Read("pressedColor", b.pressedColor);
@@ -65,7 +54,7 @@ NORVIK_HOST_COMPONENT(CameraUIButton, "CameraUIButton", [](CameraUIButton& b, co
 
 NORVIK_HOST_COMPONENT(CameraAreaUIControl, "CameraAreaUIControl",
                       [](CameraAreaUIControl& a, const SettingsReader& r) {
-                          ReadLayout(a, r);
+                          Host::ReadUIElementSettings(a, r);
                           r.Read("sensivity", a.sensivity);
                       });
 

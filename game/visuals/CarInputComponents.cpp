@@ -9,17 +9,6 @@ namespace NorvikEngine::Visuals {
 
 using Host::SettingsReader;
 
-namespace {
-void ReadLayout(Host::UIElement& e, const SettingsReader& r) {
-    r.Read("anchorMin", e.rect.anchorMin);
-    r.Read("anchorMax", e.rect.anchorMax);
-    r.Read("pivot", e.rect.pivot);
-    r.Read("anchoredPosition", e.rect.anchoredPosition);
-    r.Read("sizeDelta", e.rect.sizeDelta);
-    r.Read("raycastTarget", e.raycastTarget);
-}
-} // namespace
-
 } // namespace NorvikEngine::Visuals
 
 /// Kept by the linker in every program that links the library (see CMakeLists.txt).
@@ -28,7 +17,7 @@ extern "C" void NorvikVisualsRegisterCarInput() {
     using NorvikEngine::Host::ComponentRegistry;
     ComponentRegistry::Register<MobileInputButton>("MobileInputButton",
                                                    [](MobileInputButton& b, const SettingsReader& r) {
-                                                       ReadLayout(b, r);
+                                                       NorvikEngine::Host::ReadUIElementSettings(b, r);
                                                        r.Read("interactable", b.interactable);
                                                        r.Read("label", b.label);
                                                        r.Read("normalColor", b.normalColor);

@@ -24,15 +24,6 @@ void InputProbe::Update() {
 }
 
 namespace {
-void ReadElement(UIElement& e, const SettingsReader& r) {
-    r.Read("anchorMin", e.rect.anchorMin);
-    r.Read("anchorMax", e.rect.anchorMax);
-    r.Read("pivot", e.rect.pivot);
-    r.Read("anchoredPosition", e.rect.anchoredPosition);
-    r.Read("sizeDelta", e.rect.sizeDelta);
-    r.Read("raycastTarget", e.raycastTarget);
-}
-
 template <class T>
 T ReadEnum(const SettingsReader& r, const char* field, std::initializer_list<const char*> names, T def) {
     std::string s;
@@ -111,7 +102,7 @@ void RegisterBuiltinComponents() {
         r.Read("sortingOrder", c.sortingOrder);
     });
     ComponentRegistry::Register<Image>("Image", [](Image& i, const SettingsReader& r) {
-        ReadElement(i, r);
+        ReadUIElementSettings(i, r);
         r.Read("color", i.color);
         r.ReadAsset("sprite", i.sprite);
         r.Read("filled", i.filled);
@@ -120,19 +111,19 @@ void RegisterBuiltinComponents() {
         r.Read("fillAmount", i.fillAmount);
     });
     ComponentRegistry::Register<Panel>("Panel", [](Panel& p, const SettingsReader& r) {
-        ReadElement(p, r);
+        ReadUIElementSettings(p, r);
         r.Read("color", p.color);
         r.Read("modal", p.modal);
     });
     ComponentRegistry::Register<Text>("Text", [](Text& t, const SettingsReader& r) {
-        ReadElement(t, r);
+        ReadUIElementSettings(t, r);
         r.Read("text", t.text);
         r.Read("fontSize", t.fontSize);
         r.Read("color", t.color);
         t.alignment = ReadEnum(r, "alignment", {"left", "center", "right"}, Text::Alignment::Center);
     });
     ComponentRegistry::Register<Button>("Button", [](Button& b, const SettingsReader& r) {
-        ReadElement(b, r);
+        ReadUIElementSettings(b, r);
         r.Read("interactable", b.interactable);
         r.Read("normalColor", b.normalColor);
         r.Read("pressedColor", b.pressedColor);
@@ -140,7 +131,7 @@ void RegisterBuiltinComponents() {
         r.Read("label", b.label);
     });
     ComponentRegistry::Register<Slider>("Slider", [](Slider& s, const SettingsReader& r) {
-        ReadElement(s, r);
+        ReadUIElementSettings(s, r);
         r.Read("minValue", s.minValue);
         r.Read("maxValue", s.maxValue);
         r.Read("interactable", s.interactable);
@@ -150,8 +141,8 @@ void RegisterBuiltinComponents() {
         r.Read("value", v);
         s.SetValueWithoutNotify(v);
     });
-    ComponentRegistry::Register<DragArea>("DragArea",
-                                          [](DragArea& d, const SettingsReader& r) { ReadElement(d, r); });
+    ComponentRegistry::Register<DragArea>(
+        "DragArea", [](DragArea& d, const SettingsReader& r) { ReadUIElementSettings(d, r); });
     ComponentRegistry::Register<InputProbe>(
         "InputProbe", [](InputProbe& p, const SettingsReader& r) { r.ReadComponents("buttons", p.buttons); });
 }

@@ -3,6 +3,7 @@
 #include "host/components/UI.h"
 
 #include "host/devices/Input.h"
+#include "host/scene/ComponentRegistry.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
 
@@ -16,6 +17,15 @@ float Canvas::ScaleFactor(int screenWidth, int screenHeight) const {
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f)
         return 1.0f;
     return std::min(screenWidth / referenceResolution.x, screenHeight / referenceResolution.y);
+}
+
+void ReadUIElementSettings(UIElement& element, const SettingsReader& settings) {
+    settings.Read("anchorMin", element.rect.anchorMin);
+    settings.Read("anchorMax", element.rect.anchorMax);
+    settings.Read("pivot", element.rect.pivot);
+    settings.Read("anchoredPosition", element.rect.anchoredPosition);
+    settings.Read("sizeDelta", element.rect.sizeDelta);
+    settings.Read("raycastTarget", element.raycastTarget);
 }
 
 Rect UIElement::RectOf(int screenWidth, int screenHeight) const {

@@ -95,6 +95,12 @@ public:
     Canvas* canvas() const { return node().GetComponentInParent<Canvas>(); }
 };
 
+class SettingsReader;
+/// The authored settings every widget shares, the same for the host's widgets and the game's:
+/// "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta" and "raycastTarget". Fields
+/// a scene leaves out keep their values.
+void ReadUIElementSettings(UIElement& element, const SettingsReader& settings);
+
 class Image : public UIElement {
 public:
     enum class FillMethod { Horizontal, Vertical, Radial360 };
