@@ -8,6 +8,7 @@
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
 
+#include "visuals/CarInputController.h"
 #include "visuals/TrafficDriver.h"
 
 #include "host/core/Analytics.h"
@@ -18,6 +19,11 @@
 namespace NorvikEngine::Shell {
 
 void LevelManager::Awake() {
+    // Left empty: the car the player's input drives (a traffic or parked car placed before it in
+    // the scene has its input switched off), else the first soft body.
+    if (playerObject == nullptr)
+        if (auto* input = Visuals::CarInputController::FindPlayerInput())
+            playerObject = input->node().GetComponentInParent<Bridge::FObject>();
     if (playerObject == nullptr)
         if (auto* body = Host::SceneManager::FindObjectOfType<Bridge::SoftBodyComponent>())
             playerObject = body->node().GetComponent<Bridge::FObject>();

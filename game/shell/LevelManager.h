@@ -27,7 +27,7 @@ public:
     /// on-screen reset (a pointer event, handled before any update) does (FrameOrder.h).
     LevelManager() { SetExecutionOrder(Bridge::FrameOrder::kGameLogic); }
 
-    Bridge::FObject* playerObject = nullptr; ///< found when the scene starts if left empty
+    Bridge::FObject* playerObject = nullptr; ///< the player's car when left empty (see Awake)
     Host::Vector3 SpawnPosition;             ///< where a reset stands the car, world, m
     std::string levelKey;                    ///< the track's name for analytics
     Bridge::SoftBodyComponent* softBody = nullptr;

@@ -64,20 +64,28 @@ TEST_F(TrackControlsTest, SlowMotionResetAndGarageFromTheHud) {
     EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
 }
 
-// The HUD's pedals drive the player's car even when the scene places a car the game drives (whose
-// own car input is switched off) before it.
+// The HUD's pedals drive the player's car, and the level manager left without an authored player
+// finds it, even when the scene places a car the game drives (whose own car input is switched off)
+// before it.
 TEST_F(TrackControlsTest, TouchPedalsDriveThePlayersCarWhenAParkedCarComesFirst) {
     touchScreen = true;
     editScene = [](nlohmann::json& scene) {
         auto& nodes = scene.at("nodes");
-        auto parked = std::find_if(nodes.begin(), nodes.end(), [](const nlohmann::json& n) {
-            return n.value("name", "") == "ParkedCar0";
-        });
+        auto named = [&nodes](const char* name) {
+            return std::find_if(nodes.begin(), nodes.end(),
+                                [name](const nlohmann::json& n) { return n.value("name", "") == name; });
+        };
+        auto parked = named("ParkedCar0");
         ASSERT_NE(parked, nodes.end());
         nodes.insert(nodes.begin(), *parked);
         nodes.erase(parked + 1);
+        auto manager = named("LevelManager");
+        ASSERT_NE(manager, nodes.end());
+        manager->at("components").at(0).at("settings").erase("playerObject");
     };
     Open("crash_yard", 150);
+    ASSERT_NE(level->playerObject, nullptr);
+    EXPECT_EQ(level->playerObject->node().name(), "Car");
     auto* parkedInput =
         Host::SceneManager::FindNode("ParkedCar0")->GetComponent<Visuals::CarInputController>();
     ASSERT_NE(parkedInput, nullptr);
