@@ -39,11 +39,7 @@ NORVIK_HOST_COMPONENT(CameraController, "CameraController", [](CameraController&
 NORVIK_HOST_COMPONENT(CameraCollider, "CameraCollider", [](CameraCollider&, const SettingsReader&) {});
 
 NORVIK_HOST_COMPONENT(CameraUIButton, "CameraUIButton", [](CameraUIButton& b, const SettingsReader& r) {
-    Host::ReadUIElementSettings(b, r);
-    r.Read("interactable", b.interactable);
-    r.Read("normalColor", b.normalColor);
-    r.Read("pressedColor", b.pressedColor);
-    r.Read("label", b.label);
+    Host::ReadButtonSettings(b, r);
     r.ReadComponent("background", b.background);
     r.ReadComponent("icon", b.icon);
     r.Read("normalBackgroundColor", b.normalBackgroundColor);

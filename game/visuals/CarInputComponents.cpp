@@ -16,13 +16,7 @@ extern "C" void NorvikVisualsRegisterCarInput() {
     using namespace NorvikEngine::Visuals;
     using NorvikEngine::Host::ComponentRegistry;
     ComponentRegistry::Register<MobileInputButton>("MobileInputButton",
-                                                   [](MobileInputButton& b, const SettingsReader& r) {
-                                                       NorvikEngine::Host::ReadUIElementSettings(b, r);
-                                                       r.Read("interactable", b.interactable);
-                                                       r.Read("label", b.label);
-                                                       r.Read("normalColor", b.normalColor);
-                                                       r.Read("pressedColor", b.pressedColor);
-                                                   });
+                                                   &NorvikEngine::Host::ReadButtonSettings);
     ComponentRegistry::Register<CarInputController>(
         "CarInputController", [](CarInputController& c, const SettingsReader& r) {
             r.Read("SteerInputSpeed", c.SteerInputSpeed);

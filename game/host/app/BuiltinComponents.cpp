@@ -122,14 +122,7 @@ void RegisterBuiltinComponents() {
         r.Read("color", t.color);
         t.alignment = ReadEnum(r, "alignment", {"left", "center", "right"}, Text::Alignment::Center);
     });
-    ComponentRegistry::Register<Button>("Button", [](Button& b, const SettingsReader& r) {
-        ReadUIElementSettings(b, r);
-        r.Read("interactable", b.interactable);
-        r.Read("normalColor", b.normalColor);
-        r.Read("pressedColor", b.pressedColor);
-        r.Read("disabledColor", b.disabledColor);
-        r.Read("label", b.label);
-    });
+    ComponentRegistry::Register<Button>("Button", &ReadButtonSettings);
     ComponentRegistry::Register<Slider>("Slider", [](Slider& s, const SettingsReader& r) {
         ReadUIElementSettings(s, r);
         r.Read("minValue", s.minValue);

@@ -28,6 +28,15 @@ void ReadUIElementSettings(UIElement& element, const SettingsReader& settings) {
     settings.Read("raycastTarget", element.raycastTarget);
 }
 
+void ReadButtonSettings(Button& button, const SettingsReader& settings) {
+    ReadUIElementSettings(button, settings);
+    settings.Read("interactable", button.interactable);
+    settings.Read("normalColor", button.normalColor);
+    settings.Read("pressedColor", button.pressedColor);
+    settings.Read("disabledColor", button.disabledColor);
+    settings.Read("label", button.label);
+}
+
 Rect UIElement::RectOf(int screenWidth, int screenHeight) const {
     Rect parentRect{0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
     for (Node* n = node().parent(); n; n = n->parent()) {

@@ -152,6 +152,10 @@ private:
     bool _held = false;
 };
 
+/// A button's authored settings, shared by every kind of button: the widget's (see
+/// ReadUIElementSettings), "interactable", "normalColor", "pressedColor", "disabledColor", "label".
+void ReadButtonSettings(Button& button, const SettingsReader& settings);
+
 class Slider : public UIElement, public PointerHandler {
 public:
     float minValue = 0.0f;
