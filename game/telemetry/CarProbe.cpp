@@ -63,9 +63,10 @@ CarReadings CarProbe::Read() {
         WheelReadings& wr = wheelReadings_[i];
         wr.treadSpeed = w.TreadSpeed();
         wr.appliedTorque = w.AppliedTorque();
-        const Host::Vector3 slip = w.Slip(), force = w.Force();
+        const Host::Vector3 slip = w.Slip(), force = w.Force(), hit = w.HitPoint();
         wr.slip = {slip.x, slip.y, slip.z};
         wr.force = {force.x, force.y, force.z};
+        wr.hitPoint = {hit.x, hit.y, hit.z};
     }
     r.wheels = wheelReadings_;
     if (esc_) {

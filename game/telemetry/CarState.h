@@ -27,6 +27,7 @@ struct WheelReadings {
     float appliedTorque = 0.0f; ///< drive torque of the last step, N·m
     norvik_float3 slip{};       ///< mean slip velocity of the frame, m/s
     norvik_float3 force{};      ///< mean contact normal force of the frame, N
+    norvik_float3 hitPoint{};   ///< contact point, world m; zero in the air
     std::int32_t hubA = 0;      ///< first axle node
     std::int32_t hubB = 0;      ///< second axle node
     bool braked = false;        ///< has a brake (brake type other than 0)

@@ -1,63 +1,45 @@
 #include "telemetry/CarTelemetry.h"
 
 #include "telemetry/CarCsv.h"
-#include "telemetry/CarProbe.h"
+#include "telemetry/CarSampler.h"
 
-#include "bridge/FWorld.h"
+#include "bridge/FObject.h"
 
 #include "host/app/HostApp.h"
 
-#include <map>
 #include <memory>
 
 namespace NorvikEngine::Telemetry {
 
 namespace {
 
-struct CarTelemetryState {
-    std::map<std::int32_t, std::unique_ptr<CarProbe>> probes; ///< by object instance id
-    const Bridge::FWorld* world = nullptr;
-    float lastTimeScale = 1.0f; ///< the scale the job now published ran at
-};
+std::function<bool()>& Override() {
+    static std::function<bool()> writer;
+    return writer;
+}
 
-void WriteCars(CarTelemetryState& state) {
+void WriteCars(CarSampler& sampler) {
     const auto& columns = CarColumns();
     Host::Telemetry::Declare(columns);
-    Bridge::FWorld* world = Bridge::FWorld::IsStarted() ? Bridge::FWorld::instance() : nullptr;
-    if (world != state.world) { // a new level: new cars
-        state.probes.clear();
-        state.world = world;
-        state.lastTimeScale = Bridge::FWorld::currentTimeScale;
-    }
-    if (!world)
+    if (Override() && Override()())
         return;
-    // The results published this frame come from the job launched last frame.
-    const float dt = CarProbe::SimulatedFrameTime(state.lastTimeScale);
-    state.lastTimeScale = Bridge::FWorld::currentTimeScale;
-    std::map<std::int32_t, std::unique_ptr<CarProbe>> seen;
-    int index = 0;
-    for (const Bridge::FObject* object : world->_objects) {
-        if (!object || object->isDisposed)
-            continue;
-        auto it = state.probes.find(object->Id());
-        std::unique_ptr<CarProbe> probe =
-            it != state.probes.end() ? std::move(it->second) : CarProbe::Find(*object);
-        if (!probe)
-            continue;
-        const std::vector<std::optional<double>> values = CarValues(index++, object->Id(), probe->Sample(dt));
+    sampler.SampleCars([&](int index, const Bridge::FObject& object, CarProbe&, const CarSample& sample) {
+        const std::vector<std::optional<double>> values = CarValues(index, object.Id(), sample);
         Host::Telemetry::AddRecord();
         for (std::size_t c = 0; c < columns.size(); ++c)
             Host::Telemetry::SetInRecord(columns[c], values[c]);
-        seen.emplace(object->Id(), std::move(probe));
-    }
-    state.probes = std::move(seen);
+    });
 }
 
 } // namespace
 
 void InstallCarTelemetry() {
-    auto state = std::make_shared<CarTelemetryState>();
-    Host::Telemetry::SetFrameSource([state] { WriteCars(*state); });
+    auto sampler = std::make_shared<CarSampler>();
+    Host::Telemetry::SetFrameSource([sampler] { WriteCars(*sampler); });
+}
+
+void SetCarLinesOverride(std::function<bool()> writer) {
+    Override() = std::move(writer);
 }
 
 } // namespace NorvikEngine::Telemetry
