@@ -104,6 +104,7 @@ void FWorld::SetTimeScale(float timeScale) {
 void FWorld::Create() {
     _fw_i = this;
     timeScalePending = false; // a fresh engine application
+    paused = false;
     Host::Application::SetTargetFrameRate(60);
     Host::Application::SetScreenNeverSleeps(true);
     RunTimer1();
@@ -120,7 +121,8 @@ void FWorld::Update() {
     if (!Host::Application::isPlaying())
         return;
     // Slow host frames get extra world frames so the simulation keeps real time (FramePacer.h).
-    const int frames = isStarted ? pacer_.WorldFramesFor(Host::Time::unscaledDeltaTime()) : 1;
+    // Paused, the pacer hears nothing of the time that passes, so resuming runs no catch-up frames.
+    const int frames = paused ? 0 : isStarted ? pacer_.WorldFramesFor(Host::Time::unscaledDeltaTime()) : 1;
     worldFramesThisUpdate = 0;
     for (int i = 0; i < frames; ++i) {
         Frame();

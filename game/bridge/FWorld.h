@@ -51,6 +51,10 @@ public:
     static_assert(kFrameTime == FramePacer::kWorldFrame);
     /// World frames run in the current host frame: more than one when the host frame was slow.
     static inline int worldFramesThisUpdate = 0;
+    /// While set no world frame runs and the engine is not called: the results of its last job
+    /// wait in the engine, and the drive goes on from exactly there once it is cleared (the
+    /// instant replay shows recorded frames meanwhile). A new world starts unpaused.
+    static inline bool paused = false;
 
     /// Runs its frame after the input and game logic of the host frame (FrameOrder.h), wherever
     /// the scene file puts it.

@@ -160,7 +160,39 @@ void SoftBodyComponent::OnBeforePhysicsTick() {
     }
 }
 
+void SoftBodyComponent::ShowRecordedPose(std::span<const norvik_float3> nodes, norvik_float3 velocity,
+                                         std::span<const SbRaycastHit> hits) {
+    if (!recordedPose_) {
+        livePose_ = _nodePositions;
+        liveVelocity_ = currentVelocity;
+        recordedPose_ = true;
+    }
+    // Like the engine's own results: a non-finite pose is not shown.
+    if (!nodes.empty() && !CheckNaN(ToVector3(nodes[0])))
+        for (std::size_t i = 0; i < std::min(nodes.size(), _nodePositions.size()); ++i)
+            _nodePositions[i] = ToVector3(nodes[i]);
+    if (!CheckNaN(ToVector3(velocity)))
+        currentVelocity = ToVector3(velocity);
+    recordedHits_ = hits;
+    PlaceOriginPoint();
+}
+
+void SoftBodyComponent::ShowLivePose() {
+    if (!recordedPose_)
+        return;
+    recordedPose_ = false;
+    recordedHits_ = {};
+    _nodePositions = livePose_;
+    currentVelocity = liveVelocity_;
+    PlaceOriginPoint();
+}
+
 void SoftBodyComponent::CheckPhysicsHits(const std::function<void(const SbRaycastHit&)>& callback) const {
+    if (recordedPose_) {
+        for (const SbRaycastHit& hit : recordedHits_)
+            callback(hit);
+        return;
+    }
     if (!jobHitCount)
         return;
     std::int32_t count = std::min(jobHitCount->Value(), kHitCapacity);

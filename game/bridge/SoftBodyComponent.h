@@ -13,6 +13,7 @@
 #include "norvik_engine.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,18 @@ public:
     const std::vector<EdgeNodes>& BrokenEdges() const { return brokenEdges; }
     void ClearBrokenEdges() { brokenEdges.clear(); }
 
-    /// Calls `callback` once per hit record of the engine's last publication, in record order.
+    /// Calls `callback` once per hit record of the engine's last publication, in record order
+    /// (while a recorded pose is shown: once per recorded hit).
     void CheckPhysicsHits(const std::function<void(const SbRaycastHit&)>& callback) const;
+
+    /// Shows a recorded pose in place of the engine's (the instant replay): node positions, node
+    /// 0's velocity and the hits CheckPhysicsHits reports; `hits` must outlive the pose. The
+    /// exchange buffers are left alone, so the engine's results are there again afterwards.
+    void ShowRecordedPose(std::span<const norvik_float3> nodes, norvik_float3 velocity,
+                          std::span<const SbRaycastHit> hits);
+    /// Back to the pose the body had when the first recorded one was shown.
+    void ShowLivePose();
+    bool showsRecordedPose() const { return recordedPose_; }
     static bool CheckNaN(Vector3 pos);
 
     void UpdateTransforms();
@@ -112,6 +123,10 @@ private:
     std::vector<EdgeNodes> edges;
     std::vector<float> restLengths; ///< metres, per edge
     std::vector<EdgeNodes> brokenEdges;
+    bool recordedPose_ = false;
+    std::span<const SbRaycastHit> recordedHits_;
+    std::vector<Vector3> livePose_; ///< _nodePositions before the recorded poses
+    Vector3 liveVelocity_;
 };
 
 } // namespace NorvikEngine::Bridge

@@ -62,6 +62,9 @@ Host::Vector3 LevelManager::RestNodePosition(Host::Vector3 position, std::size_t
 }
 
 void LevelManager::Restart() {
+    // A paused world (the instant replay) must come back exactly as it was left.
+    if (Bridge::FWorld::paused)
+        return;
     // The engine resets the body to its rest shape where it was built and then moves it so that
     // node 0 lands on the point given: send node 0's place in the rest shape standing on the spawn.
     if (playerObject)

@@ -74,6 +74,13 @@ void Skidmarks::LateUpdate() {
         UpdateSkidmarksMesh();
 }
 
+void Skidmarks::SetVisibleMarks(int count) {
+    if (count != visibleMarks) {
+        visibleMarks = count;
+        updated = true;
+    }
+}
+
 void Skidmarks::UpdateSkidmarksMesh() {
     updated = false;
     if (!mesh)
@@ -84,6 +91,10 @@ void Skidmarks::UpdateSkidmarksMesh() {
     const int oldestKept = numMarks - maxMarks; // marks numbered at or below this may be overwritten
 
     auto segmentPrev = [&](int i) -> const MarkSection* {
+        // Slot i holds the newest mark whose number is i modulo the ring size.
+        const int number = i + maxMarks * ((numMarks - 1 - i) / maxMarks);
+        if (visibleMarks >= 0 && number >= visibleMarks)
+            return nullptr;
         const MarkSection& m = skidmarks[static_cast<std::size_t>(i)];
         if (m.lastIndex == -1 || m.lastIndex <= oldestKept)
             return nullptr;

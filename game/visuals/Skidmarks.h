@@ -35,12 +35,17 @@ public:
     int numMarks = 0;           ///< marks added so far; never wraps
     std::vector<MarkSection> skidmarks;
     bool updated = false; ///< the mesh needs rebuilding
+    /// Marks numbered from this on are left out of the mesh (the instant replay shows the marks
+    /// of an earlier frame); -1 shows every mark.
+    int visibleMarks = -1;
 
     /// Adds a mark of `width` (m) at `pos`; returns its number, `lastIndex` when merged into the
     /// previous mark, or -1 when refused.
     int AddSkidMark(Host::Vector3 pos, Host::Vector3 normal, float intensity, float width, int lastIndex);
     /// Rebuilds the mesh from the ring (LateUpdate does it when updated).
     void UpdateSkidmarksMesh();
+    /// Shows only the first `count` marks (-1: all), rebuilding the mesh late in the frame.
+    void SetVisibleMarks(int count);
 
 protected:
     void Awake() override;

@@ -44,13 +44,13 @@ void WheelView::Step(float dt, Vector3 slip, Vector3 hitPoint, Vector3 bodyVeloc
     totalSlip += (target - totalSlip) * Clamp(dt * 5.0f, 0.0f, 1.0f);
 
     const bool sliding = totalSlip > kSlidingSlip;
-    if (sliding) {
+    if (sliding && layMarks) {
         const Vector3 wp = Point()->position();
         // Laid a frame ahead along the body's motion so the strip keeps up with the tyre.
         const Vector3 p = Vector3(wp.x, hitPoint.y, wp.z) + bodyVelocity * dt;
         lastSkidmark =
             SkidmarksManager::AddSkidMark(p, Vector3::up(), totalSlip / 5.0f, kMarkWidth, lastSkidmark, 0);
-    } else {
+    } else if (!sliding) {
         lastSkidmark = -1;
     }
 

@@ -32,6 +32,9 @@ public:
     float totalSlip = 0.0f;               ///< smoothed slip amount, m/s
     int lastSkidmark = -1;                ///< mark number of the strip's last mark; -1 outside a strip
     Host::AudioSource* audioSource = nullptr;
+    /// Off while the instant replay drives the wheel: the slip and the sound follow the recorded
+    /// frames, and the marks already on the ground are shown as they were.
+    bool layMarks = true;
     Host::ParticleSystem* particleSystem = nullptr;
 
     /// One frame of `dt` seconds with the wheel's slip (m/s) and hit point (world, m) and the
