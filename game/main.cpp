@@ -3,14 +3,18 @@
 //
 //   norvik_game [--headless] [--scene N] [--frames N] [--input script.json] [--telemetry out.csv|-]
 //               [--frame-time S] [--data-dir DIR] [--assets DIR] [--width W] [--height H]
-//               [--screenshot out.png] [--screenshot-frame N] [--demo]
-// With no --scene it opens the default track (build index 1); --demo runs the headless demo drive.
+//               [--screenshot out.png] [--screenshot-frame N] [--demo] [--replay FILE]
+// With no --scene it opens the default track (build index 1); --demo runs the headless demo drive;
+// --replay shows a saved instant replay on the track it was recorded on.
 #include "host/app/HostApp.h"
 #ifdef NORVIK_SHELL
 #include "shell/DemoDrive.h"
 #endif
 #ifdef NORVIK_CAR_TELEMETRY
 #include "telemetry/CarTelemetry.h"
+#endif
+#ifdef NORVIK_REPLAY
+#include "replay/ReplayDirector.h"
 #endif
 
 #include <charconv>
@@ -27,7 +31,7 @@ void PrintUsage(std::FILE* to) {
     std::fputs(
         "usage: norvik_game [--headless] [--scene N] [--frames N] [--input FILE] [--telemetry FILE|-]\n"
         "                   [--frame-time S] [--data-dir DIR] [--assets DIR] [--width W] [--height H]\n"
-        "                   [--screenshot FILE] [--screenshot-frame N] [--demo]\n"
+        "                   [--screenshot FILE] [--screenshot-frame N] [--demo] [--replay FILE]\n"
         "  --headless        no window, GPU or sound device\n"
         "  --scene N         build index of the first scene (0 = menu, default 1: the first track)\n"
         "  --frames N        frames to run (headless default 600; windowed: until closed, or until\n"
@@ -39,7 +43,9 @@ void PrintUsage(std::FILE* to) {
         "  --data-dir DIR    user data folder (preferences, analytics); also NORVIK_DATA_DIR\n"
         "  --assets DIR      assets folder; also NORVIK_ASSETS_DIR\n"
         "  --demo            headless demo drive printing speed, rpm and gear (with --input the\n"
-        "                    script drives instead of the demo's own legs)\n",
+        "                    script drives instead of the demo's own legs)\n"
+        "  --replay FILE     shows a saved replay on its track; headless, every recorded frame once\n"
+        "                    (its telemetry lines into --telemetry), then the run ends\n",
         to);
 }
 
@@ -60,6 +66,7 @@ int main(int argc, char** argv) {
     options.sceneIndex = 1; // the default track
     bool framesGiven = false;
     bool demo = false;
+    std::string replay;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -107,6 +114,8 @@ int main(int argc, char** argv) {
             intValue("--screenshot-frame", options.screenshotFrame, 0);
         else if (a == "--demo")
             demo = true;
+        else if (a == "--replay")
+            replay = value("--replay");
         else if (a == "--help" || a == "-h") {
             PrintUsage(stdout);
             return 0;
@@ -121,6 +130,31 @@ int main(int argc, char** argv) {
     if (!options.telemetryPath.empty())
         NorvikEngine::Telemetry::InstallCarTelemetry();
 #endif
+    if (!replay.empty()) {
+#ifdef NORVIK_REPLAY
+        using namespace NorvikEngine::Replay;
+        ReplayRing ring;
+        LevelInfo level;
+        std::string error;
+        if (!LoadReplay(replay, ring, level, error)) {
+            std::fprintf(stderr, "error: %s\n", error.c_str());
+            return 1;
+        }
+        options.sceneIndex = level.scene;
+        // The replay's frames carry the telemetry; the lines start with its first frame.
+        ReplayDirector::OpenOnStart(std::move(ring), options.telemetryPath, options.headless);
+        options.telemetryPath.clear();
+        if (options.headless && !framesGiven) {
+            // The run ends after the last frame is shown; this bound only stops a level that never starts.
+            options.frames = static_cast<int>(ReplayLimits::kMaxFrames) + 6000;
+            framesGiven = true;
+        }
+#else
+        std::fputs("error: this build has no instant replay\n", stderr);
+        return 2;
+#endif
+    }
+
 #ifdef NORVIK_SHELL
     if (demo) {
         if (!framesGiven)

@@ -13,6 +13,7 @@
 
 #include "visuals/CarInputController.h"
 
+#include "host/scene/ComponentRegistry.h"
 #include "host/scene/Scene.h"
 
 #include <cmath>
@@ -184,11 +185,14 @@ void DrivingHud::BuildTrackControls() {
     constexpr Vector2 kSize{130.0f, 50.0f};
     constexpr float kTop = 20.0f;
     constexpr float kStep = 140.0f; // reference pixels between button centres
-    auto addButton = [&](const char* name, const char* label, float x) {
-        auto* b = AddWidget<Host::Button>(node(), name, {0.5f, 0.0f}, {x, kTop}, kSize);
+    auto addButtonAt = [&](const char* name, const char* label, float x, float y) {
+        auto* b = AddWidget<Host::Button>(node(), name, {0.5f, 0.0f}, {x, y}, kSize);
         b->label = label;
         b->node().SetActive(true);
         return b;
+    };
+    auto addButton = [&](const char* name, const char* label, float x) {
+        return addButtonAt(name, label, x, kTop);
     };
     const bool authoredTimeControl = Host::SceneManager::FindObjectOfType<TimeControl>(true) != nullptr;
     if (!damageButton)
@@ -218,6 +222,12 @@ void DrivingHud::BuildTrackControls() {
         garageButton = addButton("Garage", "GARAGE", kStep);
     if (!resetAllButton)
         resetAllButton = addButton("ResetAll", "RESET ALL", 2.0f * kStep);
+    // The replay lives above the shell: the HUD knows it only by its registered name.
+    if (auto replay = Host::ComponentRegistry::Create("ReplayDirector")) {
+        if (!replayButton)
+            replayButton = addButtonAt("Replay", "REPLAY", 0.0f, kTop + 60.0f); // under RESET
+        node().AddComponent(std::move(replay));
+    }
 }
 
 void DrivingHud::Start() {

@@ -7,9 +7,11 @@
 // brake bottom right, steer left and right bottom left (wired into the player's car input when its
 // buttons are unset), the camera controls top right when the scene has no CameraUIControl, and
 // top centre the track controls: slow motion (when the scene has no TimeControl), the damage view,
-// reset, back to the garage and reset all, which go to the scene's LevelManager; on the right the
-// live telemetry overlay (hidden until asked for). Without them a player on a
-// touch screen could neither reset the car nor ever leave the track.
+// reset, back to the garage and reset all, which go to the scene's LevelManager, and under them the
+// instant replay's button when the game registers a "ReplayDirector" component (added beside the
+// HUD, it wires the button itself); on the right the live telemetry overlay (hidden until asked
+// for). Without them a player on a touch screen could neither reset the car nor ever leave the
+// track.
 #pragma once
 
 #include "shell/MainMenuBindings.h"
@@ -32,6 +34,8 @@ public:
     Host::Button* resetAllButton = nullptr; ///< puts every car of the track back
     Host::Button* garageButton = nullptr;   ///< leaves the track for the garage menu
     Host::Button* damageButton = nullptr;   ///< turns the camera to the car's dent and back
+    /// Opens the instant replay; built (with the replay beside the HUD) only when the game has one.
+    Host::Button* replayButton = nullptr;
     bool buildMissingWidgets = true;
 
     /// Body speed in m/s as whole km/h, at least three digits ("007").

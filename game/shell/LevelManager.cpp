@@ -91,6 +91,8 @@ void LevelManager::Restart() {
 }
 
 void LevelManager::ResetAll() {
+    if (Bridge::FWorld::paused)
+        return;
     Restart();
     // The engine's reset alone returns a body to the nodes it was built with: the other cars were
     // never moved by a request, so that is their spawn pose.

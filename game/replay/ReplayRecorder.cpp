@@ -1,0 +1,162 @@
+#include "replay/ReplayRecorder.h"
+
+#include "visuals/SkidmarksManager.h"
+
+#include "bridge/DrivetrainComponents.h"
+#include "bridge/FObject.h"
+#include "bridge/SoftBodyComponent.h"
+
+#include "host/core/Time.h"
+
+#include <algorithm>
+
+namespace NorvikEngine::Replay {
+
+namespace {
+
+norvik_float3 F3(Host::Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+
+std::uint32_t MarkMeshes() {
+    const auto* manager = Visuals::SkidmarksManager::instance();
+    return manager ? static_cast<std::uint32_t>(std::min<std::size_t>(manager->skidmarks.size(), 16)) : 0;
+}
+
+void FillCar(CarRecord& r, const Telemetry::CarSample& s) {
+    r.position = F3(s.position);
+    r.rotation = {s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w};
+    r.velocity = F3(s.velocity);
+    r.speedKmh = s.speedKmh;
+    r.forwardKmh = s.forwardKmh;
+    r.yaw = s.yaw;
+    r.pitch = s.pitch;
+    r.roll = s.roll;
+    r.upY = s.upY;
+    r.lateralG = s.lateralG;
+    r.longitudinalG = s.longitudinalG;
+    r.rpm = s.rpm;
+    r.clutchTorque = s.clutchTorque;
+    r.throttle = s.throttle;
+    r.brake = s.brake;
+    r.steering = s.steering;
+    r.deformation = s.deformation;
+    r.gear = s.gear;
+    r.tractionControl = s.tractionControlActive ? 1 : 0;
+    r.antiLock = s.antiLockActive ? 1 : 0;
+    r.finite = s.finite ? 1 : 0;
+}
+
+/// Keeps the strongest hits of the frame, strongest first, in the record's fixed array.
+void FillHits(CarRecord& r, const Bridge::SoftBodyComponent& body, std::uint32_t nodeCount) {
+    r.hitCount = 0;
+    float strength[CarRecord::kHits] = {};
+    body.CheckPhysicsHits([&](const Bridge::SbRaycastHit& h) {
+        if (h.Id < 0 || static_cast<std::uint32_t>(h.Id) >= nodeCount)
+            return;
+        const float f = h.Force.sqrMagnitude();
+        int at = r.hitCount;
+        while (at > 0 && strength[at - 1] < f)
+            --at;
+        if (at >= CarRecord::kHits)
+            return;
+        const int last = std::min<int>(r.hitCount, CarRecord::kHits - 1);
+        for (int k = last; k > at; --k) {
+            r.hits[k] = r.hits[k - 1];
+            strength[k] = strength[k - 1];
+        }
+        r.hits[at] = HitRecord{h.Id, F3(h.Position), F3(h.Force), h.AvgSlip};
+        strength[at] = f;
+        r.hitCount = static_cast<std::uint8_t>(std::min<int>(r.hitCount + 1, CarRecord::kHits));
+    });
+}
+
+} // namespace
+
+bool ReplayRecorder::RecordFrame(ReplayRing& ring) {
+    const std::uint32_t markMeshes = MarkMeshes();
+    FrameRecord frame;
+    frame.frame = Host::Time::frameCount();
+    frame.time = Host::Time::time();
+    frame.unscaledDt = Host::Time::unscaledDeltaTime();
+    frame.timeScale = Host::Time::timeScale();
+    bool fits = ring.configured() && ring.markMeshes() == markMeshes;
+    if (fits)
+        ring.Push(frame);
+    const int slot = ring.size() - 1;
+    seen_.clear();
+    const bool running = sampler_.SampleCars([&](int index, const Bridge::FObject& object,
+                                                 Telemetry::CarProbe& probe, const Telemetry::CarSample& s) {
+        const Telemetry::CarReadings readings = probe.Read();
+        const CarLayout layout{object.Id(), static_cast<std::uint32_t>(readings.nodes.size()),
+                               static_cast<std::uint32_t>(readings.wheels.size())};
+        seen_.push_back(layout); // capacity kept from earlier frames
+        const auto c = static_cast<std::size_t>(index);
+        fits = fits && c < ring.cars().size() && ring.cars()[c].carId == layout.carId &&
+               ring.cars()[c].nodeCount == layout.nodeCount && ring.cars()[c].wheelCount == layout.wheelCount;
+        if (!fits)
+            return;
+        CarRecord& car = ring.car(slot, c);
+        FillCar(car, s);
+        FillHits(car, probe.body(), layout.nodeCount);
+        const auto wheels = ring.wheels(slot, c);
+        for (std::size_t w = 0; w < wheels.size(); ++w) {
+            const Telemetry::WheelSample& ws = s.wheels[w];
+            const Telemetry::WheelReadings& wr = readings.wheels[w];
+            wheels[w] = WheelRecord{ws.speed,
+                                    ws.slip,
+                                    ws.toe,
+                                    ws.camber,
+                                    wr.slip,
+                                    wr.hitPoint,
+                                    static_cast<std::uint8_t>(ws.contact ? 1 : 0),
+                                    {}};
+        }
+        std::copy(readings.nodes.begin(), readings.nodes.end(), ring.nodes(slot, c).begin());
+    });
+    if (!running)
+        return false;
+    fits = fits && seen_.size() == ring.cars().size();
+    if (!fits) {
+        // New cars (a level's first frame, or a car added or removed): the ring starts over for
+        // them; this frame is not kept.
+        ring.Configure(seen_, markMeshes);
+        return true;
+    }
+    if (const auto* manager = Visuals::SkidmarksManager::instance())
+        for (std::uint32_t k = 0; k < markMeshes; ++k) {
+            const Visuals::Skidmarks* marks = manager->skidmarks[k];
+            ring.marks(slot)[k] = marks ? marks->numMarks : 0;
+        }
+    return true;
+}
+
+Telemetry::CarSample ToSample(const CarRecord& r, std::span<const WheelRecord> wheels) {
+    Telemetry::CarSample s;
+    s.position = {r.position.x, r.position.y, r.position.z};
+    s.rotation = Host::Quaternion(r.rotation.x, r.rotation.y, r.rotation.z, r.rotation.w);
+    s.velocity = {r.velocity.x, r.velocity.y, r.velocity.z};
+    s.speedKmh = r.speedKmh;
+    s.forwardKmh = r.forwardKmh;
+    s.yaw = r.yaw;
+    s.pitch = r.pitch;
+    s.roll = r.roll;
+    s.upY = r.upY;
+    s.lateralG = r.lateralG;
+    s.longitudinalG = r.longitudinalG;
+    s.rpm = r.rpm;
+    s.gear = r.gear;
+    s.clutchTorque = r.clutchTorque;
+    s.throttle = r.throttle;
+    s.brake = r.brake;
+    s.steering = r.steering;
+    for (const WheelRecord& w : wheels)
+        s.wheels.push_back(Telemetry::WheelSample{w.speed, w.slip, w.contact != 0, w.toe, w.camber});
+    s.tractionControlActive = r.tractionControl != 0;
+    s.antiLockActive = r.antiLock != 0;
+    s.deformation = r.deformation;
+    s.finite = r.finite != 0;
+    return s;
+}
+
+} // namespace NorvikEngine::Replay
