@@ -183,6 +183,15 @@ TEST_F(ReplayTest, ASavedReplayReopensWithTheLiveRunsTelemetry) {
     Open("crash_yard", 30);
     Drive(200, kThrottle, kSteer);
     const ReplayRing& ring = Director().recording();
+    // The ring's memory, sized for a full 20 s: the player's car alone, and with 8 traffic cars
+    // (the same soft body as the player's).
+    const std::vector<CarLayout> player(1, ring.cars()[0]), withTraffic(9, ring.cars()[0]);
+    const auto capacity = static_cast<std::size_t>(ReplayRing::kDefaultCapacity);
+    Report("replay ring, player's car alone",
+           double(capacity * ReplayRing::FrameBytes(player, 1)) / 1048576.0, "MiB");
+    Report("replay ring, player and 8 traffic cars",
+           double(capacity * ReplayRing::FrameBytes(withTraffic, 1)) / 1048576.0, "MiB");
+    Report("replay ring, this crash yard", double(ring.bytes()) / 1048576.0, "MiB");
     const std::filesystem::path file = data / "drive.nvkreplay";
     std::string error;
     ASSERT_TRUE(SaveReplay(file.string(), ring, Director().level(), error)) << error;
