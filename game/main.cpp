@@ -15,11 +15,14 @@
 #endif
 #ifdef NORVIK_REPLAY
 #include "replay/ReplayDirector.h"
+#include "replay/ReplayLaunch.h"
 #endif
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
     bool framesGiven = false;
     bool demo = false;
     std::string replay;
+    std::function<void()> afterRun; // undoes what the run's set-up changed for the user
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -141,6 +145,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         options.sceneIndex = level.scene;
+        try {
+            afterRun = [choice = LevelChoice::Apply(options.dataFolder, level)] { choice.Restore(); };
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 1;
+        }
         // The replay's frames carry the telemetry; the lines start with its first frame.
         ReplayDirector::OpenOnStart(std::move(ring), options.telemetryPath, options.headless);
         options.telemetryPath.clear();
@@ -168,12 +178,19 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!options.headless) {
-        if (auto runner = NorvikEngine::Host::GetWindowedRunner())
-            return runner(options);
+        if (auto runner = NorvikEngine::Host::GetWindowedRunner()) {
+            const int status = runner(options);
+            if (afterRun)
+                afterRun();
+            return status;
+        }
         std::fputs("note: this build has no window back end; running headless\n", stderr);
         options.headless = true;
     }
     if (!framesGiven)
         options.frames = 600; // ten seconds: a headless run must end by itself
-    return NorvikEngine::Host::HostApp::RunHeadless(options);
+    const int status = NorvikEngine::Host::HostApp::RunHeadless(options);
+    if (afterRun)
+        afterRun();
+    return status;
 }

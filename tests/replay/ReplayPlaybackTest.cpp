@@ -5,6 +5,8 @@
 
 #include "replay/ReplayDirector.h"
 
+#include "shell/MainMenu.h"
+
 #include "telemetry/CarTelemetry.h"
 
 #include <sstream>
@@ -206,6 +208,11 @@ TEST_F(ReplayTest, ASavedReplayReopensWithTheLiveRunsTelemetry) {
                       err),
               0)
         << ReadFile(err);
+    // The replay set its track up with the recorded car and traffic, then put the player's own
+    // (here: none chosen yet) back.
+    const std::string preferences = ReadFile(data / "other" / "preferences.json");
+    EXPECT_EQ(preferences.find(Shell::MainMenu::kCarKey), std::string::npos) << preferences;
+    EXPECT_EQ(preferences.find(Visuals::TrafficRoute::kCountKey), std::string::npos) << preferences;
     const auto liveLines = Lines(live.str()), replayed = Lines(ReadFile(csv));
     ASSERT_FALSE(replayed.empty());
     EXPECT_EQ(replayed.front(), liveLines.front()) << "the same columns";
