@@ -113,7 +113,9 @@ TEST_F(ReplayTest, LeavingTheReplayResumesTheDriveExactly) {
     // Compared world frame by world frame: whether the frame of a key press runs one depends on
     // the order of the scene's components, not on the replay.
     const auto drive = [this](bool watch) {
-        Host::HostApp::Shutdown(); // the run before, if any
+        Host::HostApp::Shutdown(); // the run before, if any, and its car
+        body = nullptr;
+        probe.reset();
         Open("crash_yard", 30);
         Drive(120, kThrottle, kSteer);
         std::vector<std::vector<std::vector<Vector3>>> frames;
