@@ -5,6 +5,7 @@
 #include "host/core/Analytics.h"
 #include "host/core/Preferences.h"
 
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -330,6 +331,18 @@ TEST_F(ServicesTest, ComputeRunsTheCpuKernelOfTheSameNameOnBoundBuffers) {
     EXPECT_EQ(mesh.vertices()[4].position, Vector3(4, 0, 0));
     EXPECT_EQ(mesh.GetVertexBuffer().count(), 5u);
     EXPECT_EQ(mesh.GetVertexBuffer().stride(), 48u);
+
+    // A kernel with a whole-dispatch entry is called once with the thread counts instead.
+    CpuKernel all = k;
+    all.name = "TestOffsetAll";
+    std::vector<std::array<std::uint32_t, 3>> calls;
+    all.runAll = [&calls](const KernelContext&, std::uint32_t nx, std::uint32_t ny, std::uint32_t nz) {
+        calls.push_back({nx, ny, nz});
+    };
+    CpuKernelRegistry::Register(all);
+    ComputeProgram whole("All", {{"TestOffsetAll", "", {4, 1, 1}}});
+    whole.Dispatch(0, 2, 3, 1);
+    EXPECT_EQ(calls, (std::vector<std::array<std::uint32_t, 3>>{{8, 3, 1}}));
 
     ComputeProgram unknown("U", {{"NoCpu", "", {1, 1, 1}}});
     EXPECT_THROW(unknown.Dispatch(0, 1, 1, 1), std::runtime_error);

@@ -244,6 +244,10 @@ void CpuComputeBackend::Dispatch(ComputeProgram& program, int kernel, std::uint3
                                  "' has no CPU implementation");
     KernelContext ctx(program, kernel);
     const std::uint32_t sx = k->threadGroupSize[0], sy = k->threadGroupSize[1], sz = k->threadGroupSize[2];
+    if (k->runAll) {
+        k->runAll(ctx, gx * sx, gy * sy, gz * sz);
+        return;
+    }
     for (std::uint32_t z = 0; z < gz * sz; ++z)
         for (std::uint32_t y = 0; y < gy * sy; ++y)
             for (std::uint32_t x = 0; x < gx * sx; ++x)

@@ -98,11 +98,14 @@ private:
 };
 
 /// One CPU kernel: called once per thread with its global id (group × group size + local id);
-/// like a GPU kernel it must check its own bounds.
+/// like a GPU kernel it must check its own bounds. A kernel may instead give `runAll`, called
+/// once per dispatch with the number of threads along each axis: it finds its bindings by name
+/// once rather than in every thread, which on the CPU costs more than the work itself.
 struct CpuKernel {
     std::string name;
     std::uint32_t threadGroupSize[3] = {1, 1, 1};
     std::function<void(const KernelContext&, std::uint32_t x, std::uint32_t y, std::uint32_t z)> run;
+    std::function<void(const KernelContext&, std::uint32_t nx, std::uint32_t ny, std::uint32_t nz)> runAll;
 };
 
 class CpuKernelRegistry {
