@@ -30,8 +30,12 @@ constexpr float kHeight = 72.0f; ///< chart height
 constexpr float kGap = 6.0f;     ///< between charts
 constexpr float kCaptionHeight = 22.0f;
 
-const Color kTractionBand{1.0f, 0.55f, 0.1f, 0.35f};
-const Color kAntiLockBand{0.3f, 0.6f, 1.0f, 0.35f};
+// A faint shade, so that the lines stay readable through long stretches of wheelspin, and a solid
+// marker row along the top of each chart per system.
+const Color kTraction{1.0f, 0.55f, 0.1f, 1.0f};
+const Color kAntiLock{0.2f, 0.85f, 1.0f, 1.0f};
+constexpr float kShade = 0.14f; ///< alpha
+constexpr float kStripe = 5.0f; ///< reference pixels
 
 template <class T> T* AddWidget(Host::Node& parent, const char* name, Vector2 position, Vector2 size) {
     Host::Node* n = parent.CreateChild(name);
@@ -86,10 +90,19 @@ void TelemetryOverlay::Build() {
         const float y = kTop + static_cast<float>(c) * (kHeight + kGap);
         auto* chart = AddWidget<Host::LineGraph>(*_panel, names[c], {kLeft, y}, {kWidth, kHeight});
         chart->capacity = History::kCapacity;
-        for (const Color band : {kTractionBand, kAntiLockBand})
-            chart->bands.push_back({band, std::vector<std::uint8_t>(History::kCapacity, 0)});
-        auto* caption =
-            AddWidget<Host::Text>(chart->node(), "Caption", {8.0f, 2.0f}, {kWidth - 16.0f, kCaptionHeight});
+        chart->background = {0.03f, 0.03f, 0.05f, 0.72f};
+        int row = 0;
+        for (const Color mark : {kTraction, kAntiLock}) {
+            Host::LineGraph::Band band;
+            band.color = {mark.r, mark.g, mark.b, kShade};
+            band.stripeColor = mark;
+            band.stripe = kStripe;
+            band.row = row++;
+            band.on.assign(History::kCapacity, 0);
+            chart->bands.push_back(std::move(band));
+        }
+        auto* caption = AddWidget<Host::Text>(chart->node(), "Caption", {8.0f, 2.0f * kStripe},
+                                              {kWidth - 16.0f, kCaptionHeight});
         caption->fontSize = 17.0f;
         caption->alignment = Host::Text::Alignment::Left;
         caption->color = {1.0f, 1.0f, 1.0f, 0.9f};
@@ -111,7 +124,7 @@ void TelemetryOverlay::Build() {
     legend->fontSize = 16.0f;
     legend->alignment = Host::Text::Alignment::Left;
     legend->color = {1.0f, 1.0f, 1.0f, 0.75f};
-    legend->text = "last 10 s   orange: traction control   blue: anti-lock   T hides";
+    legend->text = "last 10 s   orange: traction control   cyan: anti-lock   T hides";
 }
 
 void TelemetryOverlay::Update() {

@@ -185,8 +185,9 @@ class DragArea : public UIElement {};
 /// A strip chart over a backdrop: every series is a line through `count` values spaced evenly
 /// across the width with the newest at the right edge (a full chart holds `capacity`), each mapped
 /// from its own [minValue, maxValue] onto the height and clamped there; bands shade the columns of
-/// the samples whose flag is set; guides are level lines at values of the first series' scale. The
-/// owner sizes the arrays once and rewrites them in place, so a live chart allocates nothing.
+/// the samples whose flag is set (and mark them along the top); guides are level lines at values of the first
+/// series' scale. The owner sizes the arrays once and rewrites them in place, so a live chart allocates
+/// nothing.
 class LineGraph : public UIElement {
 public:
     struct Series {
@@ -196,7 +197,12 @@ public:
         std::vector<float> values; ///< oldest first
     };
     struct Band {
-        Color color{1.0f, 1.0f, 1.0f, 0.25f};
+        Color color{1.0f, 1.0f, 1.0f, 0.25f}; ///< the shade over the whole height
+        /// A solid marker along the top edge, `stripe` reference pixels tall, `row` stripes down
+        /// (0 for none), so that bands stay told apart where they overlap.
+        Color stripeColor = Color::white();
+        float stripe = 0.0f;
+        int row = 0;
         std::vector<std::uint8_t> on; ///< per sample, as the series' values
     };
     Color background{0.0f, 0.0f, 0.0f, 0.5f};

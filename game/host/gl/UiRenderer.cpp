@@ -186,6 +186,11 @@ void UiRenderer::DrawGraph(const LineGraph& graph, const Rect& r, float scale) {
             const float x0 = std::max(r.x, r.x + graph.SampleX(first, r.width) - half);
             const float x1 = std::min(r.x + r.width, r.x + graph.SampleX(i - 1, r.width) + half);
             draw->AddRectFilled(ImVec2(x0, r.y), ImVec2(x1, bottom), ToImColor(band.color));
+            if (band.stripe > 0.0f) {
+                const float top = r.y + static_cast<float>(band.row) * band.stripe * scale;
+                draw->AddRectFilled(ImVec2(x0, top), ImVec2(x1, top + band.stripe * scale),
+                                    ToImColor(band.stripeColor));
+            }
         }
     }
     if (!graph.series.empty())
