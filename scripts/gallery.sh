@@ -3,7 +3,8 @@
 # (xvfb-run, 1280x720), plays a scripted input timeline and saves one PNG per shot. Each shot uses
 # a fresh data folder, so the garage opens with the consent panel (the scripts press Decline).
 #   scripts/gallery.sh [build-dir] [shot...]     (default build/release, every shot)
-# Shots: showroom_hatch showroom_rally proving_ground hills crash_yard on_roof crash_dent.
+# Shots: showroom_hatch showroom_rally proving_ground hills crash_yard on_roof crash_dent traffic
+# pile_up overlay.
 # The game steps in real time, so timelines leave room for slower and faster machines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,12 +26,13 @@ trap 'rm -rf "$work"' EXIT
 decline='{"frame": 5, "pointer": [{"action": "down", "target": "PrivacyCanvas/DataCollectionPermission/Decline"}]},
  {"frame": 6, "pointer": [{"action": "up", "target": "PrivacyCanvas/DataCollectionPermission/Decline"}]}'
 
-# shot NAME SCENE FRAME CAR INPUT [ASSETS]: CAR is the showroom index stored as the last choice.
+# shot NAME SCENE FRAME CAR INPUT [ASSETS] [PREFS]: CAR is the showroom index stored as the last
+# choice; PREFS adds stored integer preferences ('"TRAFFIC_COUNT": 8').
 shot() {
-  local name="$1" scene="$2" frame="$3" car="$4" input="$5" assets="${6:-assets}"
+  local name="$1" scene="$2" frame="$3" car="$4" input="$5" assets="${6:-assets}" prefs="${7:-}"
   local data="$work/$name"
   mkdir -p "$data"
-  printf '{"int": {"LAST_SELECTED_CAR": %d}, "float": {}}\n' "$car" >"$data/preferences.json"
+  printf '{"int": {"LAST_SELECTED_CAR": %d%s}, "float": {}}\n' "$car" "${prefs:+, $prefs}" >"$data/preferences.json"
   printf '{"steps": [%s]}\n' "$input" >"$data/input.json"
   echo "gallery.sh: $name (scene $scene, frame $frame)"
   xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene "$scene" --assets "$assets" \
@@ -54,6 +56,47 @@ for node in scene["nodes"]:
     if node.get("name") == "Car":
         node["position"][1] += 1.9
         node["rotation"] = {"euler": [0.0, 30.0, 180.0]}
+json.dump(scene, open(path, "w"), indent=2)
+EOF
+  echo "$copy"
+}
+
+# The crash yard with the player's car lined up behind the row of three parked cars beside the
+# start straight, so that full throttle shunts them into one another.
+pile_up_assets() {
+  local copy="$work/assets_pile_up"
+  cp -r assets "$copy"
+  python3 - "$copy/scenes/crash_yard.json" <<'EOF'
+import json, sys
+path = sys.argv[1]
+scene = json.load(open(path))
+for node in scene["nodes"]:
+    if node.get("name") == "Car":
+        node["position"] = [10.5, 0.0, -62.0]
+json.dump(scene, open(path, "w"), indent=2)
+EOF
+  echo "$copy"
+}
+
+# The hills with the player's car a few metres behind the first traffic car and two more traffic
+# cars moved up just ahead of it, so that the picture catches a queue before it spreads out.
+traffic_assets() {
+  local copy="$work/assets_traffic"
+  cp -r assets "$copy"
+  python3 - "$copy/scenes/hills.json" <<'EOF'
+import json, math, sys
+path = sys.argv[1]
+scene = json.load(open(path))
+nodes = {node.get("name"): node for node in scene["nodes"]}
+lead = nodes["TrafficCar0"]
+x, y, z = lead["position"]
+yaw = lead["rotation"]["euler"][1]
+ahead = (math.sin(math.radians(yaw)), math.cos(math.radians(yaw)))
+# Dropped from a metre up: the road climbs or falls a little over these distances.
+for name, metres in (("Car", -14.0), ("TrafficCar1", 14.0), ("TrafficCar2", 28.0)):
+    node = nodes[name]
+    node["position"] = [x + ahead[0] * metres, y + 1.0, z + ahead[1] * metres]
+    node["rotation"] = {"euler": [0.0, yaw, 0.0]}
 json.dump(scene, open(path, "w"), indent=2)
 EOF
   echo "$copy"
@@ -85,4 +128,17 @@ want crash_dent && shot crash_dent 3 1400 0 '{"frame": 20, "axes": {"Vertical": 
  {"frame": 1080, "axes": {"Vertical": -1}},
  {"frame": 1250, "axes": {"Vertical": 0}},
  {"frame": 1270, "press": ["C"]}'
+# Three of the eight traffic cars setting off up the hills road ahead of the player's car.
+want traffic && shot traffic 2 40 0 '{"frame": 1, "axes": {}}' "$(traffic_assets)" '"TRAFFIC_COUNT": 8'
+# Full throttle into the row of parked cars, off the pedal while the chain comes to rest, then the
+# damage view (C) looks at the crumpled nose and the car it shunted.
+want pile_up && shot pile_up 3 520 0 '{"frame": 20, "axes": {"Vertical": 1}},
+ {"frame": 400, "axes": {"Vertical": 0}},
+ {"frame": 420, "press": ["C"]}' "$(pile_up_assets)"
+# The telemetry overlay over a drive on the proving ground: throttle, a bend, a hard stop with the
+# anti-lock at work, and off again.
+want overlay && shot overlay 1 300 0 '{"frame": 20, "axes": {"Vertical": 1}},
+ {"frame": 150, "axes": {"Vertical": 1, "Horizontal": 0.5}},
+ {"frame": 200, "axes": {"Vertical": -1, "Horizontal": 0}},
+ {"frame": 240, "axes": {"Vertical": 1, "Horizontal": -0.6}}' assets '"SHOW_TELEMETRY_OVERLAY": 1'
 ls -l "$out"/*.png
