@@ -2,7 +2,8 @@
 // repeatable on a loaded machine where wall-clock benchmarks do not:
 //   profile_frames SCENE FRAMES
 // SCENE: car (one bench car), pair (two cars pressed together), cars32 (32 cars), soft (one
-// car-sized soft body on bumpy terrain with boxes). The scene settles for 30 frames, then runs
+// car-sized soft body on bumpy terrain with boxes), lattice (the 10 x 5 x 6 elastic lattice of the
+// lattice-against-floor benchmark resting on flat terrain). The scene settles for 30 frames, then runs
 // FRAMES frames; the cost of one frame is the difference between two runs with different FRAMES
 // divided by the difference in frames, which cancels set-up and tear-down.
 #include <cstdio>
@@ -77,16 +78,49 @@ int RunSoft(int frames) {
     return 0;
 }
 
+int RunLattice(int frames) {
+    using namespace NorvikFixtures;
+    LatticeOptions o;
+    o.nx = 10;
+    o.ny = 5;
+    o.nz = 6;
+    o.sx = o.sy = o.sz = 0.4f;
+    o.nodeMass = 5;
+    o.spring = 2.0e6f;
+    o.damping = 200;
+    o.deformLimit = 1.0e12f;
+    o.strength = 1.0e12f;
+    o.type = 1;
+    o.faceDiagonals = true;
+    o.bodyDiagonals = false;
+    const Skeleton skeleton = MakeLattice(o);
+    SkeletonHandle handle(skeleton);
+    auto terrain = FlatTerrain(0.0f, -100.0f, -100.0f, 200.0f);
+    World world;
+    world.AddDefaultMaterial();
+    world.AddTerrain(*terrain, 1);
+    SoftBodyExchange body(handle.get(), static_cast<int>(skeleton.Nodes.size()), norvik_float3{0, 0.2f, 0});
+    world.AddSoftBody(body, 100);
+    world.Start();
+    world.Frames(30 + frames);
+    ConvertValue(0.0165f);
+    std::printf("lattice: %d frames, node 0 y %.6f\n", frames, static_cast<double>(body.positions[0].y));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: profile_frames car|pair|cars32|soft FRAMES\n");
+        std::fprintf(stderr, "usage: profile_frames car|pair|cars32|soft|lattice FRAMES\n");
         return 2;
     }
     const int frames = std::atoi(argv[2]);
     if (std::strcmp(argv[1], "soft") == 0) {
         return RunSoft(frames);
+    }
+    if (std::strcmp(argv[1], "lattice") == 0) {
+        return RunLattice(frames);
     }
     return RunCars(argv[1], frames);
 }

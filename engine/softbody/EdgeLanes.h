@@ -22,28 +22,31 @@
 namespace NorvikEngine::EdgeLanes {
 namespace {
 
-// Each edge is read as whole four-float rows: its rest length, spring, damping and elastic limit
-// lie side by side, and a node's position and velocity are each three floats followed by another
-// field of the node. A force row is added to (x, y, z, contact_force.x) with -0 in the fourth
-// lane and subtracted with +0 there, which leaves that float's bits as they were.
+// A node's position and velocity are each three floats followed by another field of the node, so
+// they are read as four-float rows (or as one eight-float row, position then velocity); an edge's
+// rest length, spring, damping, elastic limit, stress, type, flags and group form one eight-float
+// row. A force row is added to (x, y, z, spare0) with -0 in the fourth lane and subtracted with +0
+// there, which leaves that float's bits as they were.
 static_assert(offsetof(edge_cl, spring) == offsetof(edge_cl, rest_length) + 4 &&
                   offsetof(edge_cl, damping) == offsetof(edge_cl, rest_length) + 8 &&
-                  offsetof(edge_cl, elastic_limit) == offsetof(edge_cl, rest_length) + 12,
-              "the kernel reads rest length, spring, damping and limit as one row");
-static_assert(offsetof(node_cl, local_position) + 4 * sizeof(float) <= sizeof(node_cl) &&
-                  offsetof(node_cl, velocity) + 4 * sizeof(float) <= sizeof(node_cl) &&
+                  offsetof(edge_cl, elastic_limit) == offsetof(edge_cl, rest_length) + 12 &&
+                  offsetof(edge_cl, stress) == offsetof(edge_cl, rest_length) + 16 &&
+                  offsetof(edge_cl, type) == offsetof(edge_cl, rest_length) + 20 &&
+                  offsetof(edge_cl, broken) == offsetof(edge_cl, rest_length) + 24 &&
+                  offsetof(edge_cl, rest_length) + 32 <= sizeof(edge_cl),
+              "the kernel reads rest length to destroy group as one row");
+static_assert(offsetof(node_cl, local_position) == 0 && offsetof(node_cl, velocity) == 16 &&
                   offsetof(node_cl, force) + 4 * sizeof(float) <= sizeof(node_cl),
-              "the four-float rows of position, velocity and force must stay inside the node");
+              "position and velocity form one eight-float row, the force a four-float one");
 
-/// V: F (the vector), kWidth, Rows (kWidth rows of four floats, at one offset from each base, to
-/// four column vectors), Columns (back), Store, the arithmetic below, PlainUnbroken (lanes whose
-/// edge is neither bounded nor support and not broken), and AddRow and SubRow for a force row.
+/// V: F (the vector), kWidth, Differences (a − b of position and velocity for kWidth edges, as
+/// six column vectors), Edges (rest length, spring, damping and limit of kWidth edges as columns,
+/// returning the lanes whose edge is neither bounded nor support and not broken), Columns (force
+/// rows back), Store, the arithmetic below, and AddRow and SubRow for a force row.
 template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
     using F = typename V::F;
     constexpr int W = V::kWidth;
     constexpr int kEveryLane = (1 << W) - 1;
-    constexpr size_t kPosition = offsetof(node_cl, local_position);
-    constexpr size_t kVelocity = offsetof(node_cl, velocity);
     constexpr size_t kForce = offsetof(node_cl, force);
     int i = 0;
     for (; i + W <= count; i += W) {
@@ -51,30 +54,21 @@ template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
         // The records as bytes, so that rows at any field offset are read from the same bases.
         char* a[W];
         char* b[W];
-        const char* edgeBase[W];
         for (int l = 0; l < W; ++l) {
             a[l] = reinterpret_cast<char*>(e[l].node1);
             b[l] = reinterpret_cast<char*>(e[l].node2);
-            edgeBase[l] = reinterpret_cast<const char*>(e + l);
         }
-        F ax, ay, az, bx, by, bz, avx, avy, avz, bvx, bvy, bvz, rest, k, c, limit, unused;
-        V::Rows(a, kPosition, ax, ay, az, unused);
-        V::Rows(b, kPosition, bx, by, bz, unused);
-        V::Rows(a, kVelocity, avx, avy, avz, unused);
-        V::Rows(b, kVelocity, bvx, bvy, bvz, unused);
-        V::Rows(edgeBase, offsetof(edge_cl, rest_length), rest, k, c, limit);
+        F dx, dy, dz, dvx, dvy, dvz, rest, k, c, limit;
+        V::Differences(a, b, dx, dy, dz, dvx, dvy, dvz);
+        const int plain = V::Edges(e, rest, k, c, limit);
 
-        const F dx = V::Sub(ax, bx);
-        const F dy = V::Sub(ay, by);
-        const F dz = V::Sub(az, bz);
         const F length = V::Sqrt(V::Add(V::Add(V::Mul(dx, dx), V::Mul(dy, dy)), V::Mul(dz, dz)));
         const F u = V::Div(V::Splat(1.0f), length);
-        const F dot = V::Add(V::Add(V::Mul(V::Sub(avx, bvx), dx), V::Mul(V::Sub(avy, bvy), dy)),
-                             V::Mul(V::Sub(avz, bvz), dz));
+        const F dot = V::Add(V::Add(V::Mul(dvx, dx), V::Mul(dvy, dy)), V::Mul(dvz, dz));
         const F v = V::Mul(dot, u);
         const F x = V::Sub(length, rest);
         const F force = V::Sub(V::Mul(V::Neg(k), x), V::Mul(c, v));
-        const int fast = V::LessEqualMask(V::Abs(force), limit) & V::PlainUnbroken(e);
+        const int fast = V::LessEqualMask(V::Abs(force), limit) & plain;
         const F fu = V::Mul(force, u);
         alignas(32) float push[W][4];
         alignas(32) float f[W];

@@ -38,29 +38,49 @@ struct Avx2 {
         c = _mm256_shuffle_ps(t1, t3, 0x44);
         d = _mm256_shuffle_ps(t1, t3, 0xEE);
     }
-    static F Pair(const char* low, const char* high, size_t offset) {
-        return _mm256_insertf128_ps(
-            _mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(low + offset))),
-            _mm_loadu_ps(reinterpret_cast<const float*>(high + offset)), 1);
+    // Eight rows of eight floats to eight columns: column j holds float j of every row, in row
+    // order.
+    static void Transpose8(F (&r)[8]) {
+        Transpose(r[0], r[1], r[2], r[3]);
+        Transpose(r[4], r[5], r[6], r[7]);
+        for (int j = 0; j < 4; ++j) {
+            const F low = r[j];
+            r[j] = _mm256_permute2f128_ps(low, r[j + 4], 0x20);
+            r[j + 4] = _mm256_permute2f128_ps(low, r[j + 4], 0x31);
+        }
     }
-    template <class Base> static void Rows(const Base* bases, size_t offset, F& a, F& b, F& c, F& d) {
-        a = Pair(bases[0], bases[4], offset);
-        b = Pair(bases[1], bases[5], offset);
-        c = Pair(bases[2], bases[6], offset);
-        d = Pair(bases[3], bases[7], offset);
-        Transpose(a, b, c, d);
+    static F Row(const char* base, size_t offset) {
+        return _mm256_loadu_ps(reinterpret_cast<const float*>(base + offset));
     }
-    // The type and the broken flag of eight edges, each gathered from its record.
-    static int PlainUnbroken(const edge_cl* e) {
-        constexpr int kStride = static_cast<int>(sizeof(edge_cl) / sizeof(int32_t));
-        static_assert(sizeof(edge_cl) % sizeof(int32_t) == 0 && offsetof(edge_cl, broken) == 0 &&
-                      offsetof(edge_cl, type) % sizeof(int32_t) == 0);
-        const __m256i index =
-            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(kStride));
-        const __m256i type = _mm256_i32gather_epi32(&e->type, index, 4);
-        // The first four bytes of a record: broken, then bytes that are not looked at.
-        const __m256i first = _mm256_i32gather_epi32(reinterpret_cast<const int*>(e), index, 4);
-        const __m256i broken = _mm256_and_si256(first, _mm256_set1_epi32(0xFF));
+    // a − b of the eight-float row (position, mass, velocity, friction) of each edge's two ends.
+    static void Differences(char* const* a, char* const* b, F& dx, F& dy, F& dz, F& dvx, F& dvy, F& dvz) {
+        F d[8];
+        for (int l = 0; l < 8; ++l) {
+            d[l] = _mm256_sub_ps(Row(a[l], 0), Row(b[l], 0));
+        }
+        Transpose8(d);
+        dx = d[0];
+        dy = d[1];
+        dz = d[2];
+        dvx = d[4];
+        dvy = d[5];
+        dvz = d[6];
+    }
+    // The eight-float row from the rest length of each edge; the type and the broken flag come
+    // out of it as integer lanes.
+    static int Edges(const edge_cl* e, F& rest, F& k, F& c, F& limit) {
+        F r[8];
+        for (int l = 0; l < 8; ++l) {
+            r[l] = Row(reinterpret_cast<const char*>(e + l), offsetof(edge_cl, rest_length));
+        }
+        Transpose8(r);
+        rest = r[0];
+        k = r[1];
+        c = r[2];
+        limit = r[3];
+        const __m256i type = _mm256_castps_si256(r[5]);
+        // The flags word: broken in its low byte, then bytes that are not looked at.
+        const __m256i broken = _mm256_and_si256(_mm256_castps_si256(r[6]), _mm256_set1_epi32(0xFF));
         const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi32(type, _mm256_set1_epi32(EDGE_BOUNDED)),
                                                 _mm256_cmpeq_epi32(type, _mm256_set1_epi32(EDGE_SUPPORT)));
         const __m256i slow =

@@ -138,12 +138,30 @@ struct Sse2 {
         d = Row(bases[3], offset);
         _MM_TRANSPOSE4_PS(a, b, c, d);
     }
-    static int PlainUnbroken(const edge_cl* e) {
+    static void Differences(char* const* a, char* const* b, F& dx, F& dy, F& dz, F& dvx, F& dvy, F& dvz) {
+        constexpr size_t kPosition = offsetof(node_cl, local_position);
+        constexpr size_t kVelocity = offsetof(node_cl, velocity);
+        F ax, ay, az, bx, by, bz, avx, avy, avz, bvx, bvy, bvz, unused;
+        Rows(a, kPosition, ax, ay, az, unused);
+        Rows(b, kPosition, bx, by, bz, unused);
+        Rows(a, kVelocity, avx, avy, avz, unused);
+        Rows(b, kVelocity, bvx, bvy, bvz, unused);
+        dx = Sub(ax, bx);
+        dy = Sub(ay, by);
+        dz = Sub(az, bz);
+        dvx = Sub(avx, bvx);
+        dvy = Sub(avy, bvy);
+        dvz = Sub(avz, bvz);
+    }
+    static int Edges(const edge_cl* e, F& rest, F& k, F& c, F& limit) {
+        const char* base[kWidth];
         int lanes = 0;
         for (int l = 0; l < kWidth; ++l) {
+            base[l] = reinterpret_cast<const char*>(e + l);
             const bool plain = e[l].type != EDGE_BOUNDED && e[l].type != EDGE_SUPPORT;
             lanes |= (plain && !e[l].broken ? 1 : 0) << l;
         }
+        Rows(base, offsetof(edge_cl, rest_length), rest, k, c, limit);
         return lanes;
     }
     static void Columns(F x, F y, F z, F w, float (*out)[4]) {

@@ -15,20 +15,26 @@
 
 namespace NorvikEngine {
 
-/// One point mass of a soft body. What the step reads and writes for every node and edge comes
-/// first and fills the first 64 bytes, one cache line (nodes are aligned to lines); the rest
-/// follows. Each float3 is followed by another field, so a four-float row read stays inside.
+/// One point mass of a soft body. What the step reads and writes for every node fills the first
+/// 64 bytes, one cache line (nodes are aligned to lines), as four 16-byte rows: position and mass,
+/// velocity and friction, force and a spare float, world position and the flags. The edge pass
+/// reads the first two rows and adds to the third; keeping the rows apart means a read never
+/// overlaps a force row still being written, and position and velocity load as one 32-byte row.
 struct alignas(64) node_cl {
     /// Position relative to the body origin, m; the integrated quantity.
     float3 local_position;
-    /// Velocity, m/s.
-    float3 velocity;
-    /// Force accumulator, N: everything that acts on the node until its next integration.
-    float3 force;
-    /// World position = local_position + origin, m; what collision and the game side use.
-    float3 position;
     /// Node mass, kg (> 0).
     float Mass = 0.0f;
+    /// Velocity, m/s.
+    float3 velocity;
+    /// Multiplier of every friction force on this node, dimensionless (>= 0).
+    float Friction = 0.0f;
+    /// Force accumulator, N: everything that acts on the node until its next integration.
+    float3 force;
+    /// Spare value, 0 at construction; read by nothing (the force row's fourth float).
+    float spare0 = 0.0f;
+    /// World position = local_position + origin, m; what collision and the game side use.
+    float3 position;
     /// The node takes part in no collision and is never reported as a hit.
     bool NoGround = false;
     /// Touched the terrain or a static collider in the current step (rewritten every step).
@@ -41,10 +47,7 @@ struct alignas(64) node_cl {
     int32_t index = 0;
     /// Id of the physics material of the node's last contact (written by the collision world).
     int32_t material_id = 0;
-    /// Multiplier of every friction force on this node, dimensionless (>= 0).
-    float Friction = 0.0f;
-    /// Spare values, 0 at construction; read by nothing.
-    float spare0 = 0.0f;
+    /// Spare value, 0 at construction; read by nothing.
     float spare1 = 0.0f;
     /// Smoothed tangential slip speed of the node's contacts, m/s (>= 0).
     float slip = 0.0f;
@@ -58,7 +61,9 @@ struct alignas(64) node_cl {
     float3 start_position;
 };
 
-static_assert(offsetof(node_cl, material_id) + sizeof(int32_t) == 64, "the step's fields fill one line");
+static_assert(offsetof(node_cl, velocity) == 16 && offsetof(node_cl, force) == 32 &&
+                  offsetof(node_cl, position) == 48 && offsetof(node_cl, on_surface) == 63,
+              "the step's fields fill one line as four rows");
 
 /// Edge kinds by their type value; any other value (1 included) is a plain elastic edge.
 enum EdgeType : int32_t {
@@ -67,18 +72,11 @@ enum EdgeType : int32_t {
     EDGE_BOUNDED = 3, ///< stiffens sharply beyond its stretch and compression bounds
 };
 
-/// One spring-damper between two nodes of the same body. Everything the step reads for a plain
-/// elastic edge (flags, type, ends, rest length, spring, damping, limit) and its stress lie in the
-/// first 64 bytes, one cache line (edges are aligned to lines).
+/// One spring-damper between two nodes of the same body. Everything the step reads for an edge
+/// lies in the first 64 bytes, one cache line (edges are aligned to lines): the ends, then one
+/// 32-byte row of rest length, spring, damping, elastic limit, stress, type, flags and group, which
+/// the vector kernel reads whole, then the deformation limits.
 struct alignas(64) edge_cl {
-    /// Takes no further part in the simulation (until Reset).
-    bool broken = false;
-    /// When this edge breaks, every edge of its destroy group breaks.
-    bool is_master = false;
-    /// Group id compared by master edges.
-    int32_t destroy_group = 0;
-    /// Edge kind, see EdgeType.
-    int32_t type = 0;
     /// The two ends, pointing into the body's node array (which is never reallocated).
     node_cl* node1 = nullptr;
     node_cl* node2 = nullptr;
@@ -90,14 +88,22 @@ struct alignas(64) edge_cl {
     float damping = 0.0f;
     /// Force magnitude up to which the edge is purely elastic, N.
     float elastic_limit = 0.0f;
+    /// Signed edge force of the last step, N (positive pushes the nodes apart).
+    float stress = 0.0f;
+    /// Edge kind, see EdgeType.
+    int32_t type = 0;
+    /// Takes no further part in the simulation (until Reset).
+    bool broken = false;
+    /// When this edge breaks, every edge of its destroy group breaks.
+    bool is_master = false;
+    /// Group id compared by master edges.
+    int32_t destroy_group = 0;
     /// Compressive deformation threshold, N (positive).
     float compress_limit = 0.0f;
     /// Tensile deformation threshold, N; compared with the signed force, so it is negative.
     float stretch_limit = 0.0f;
     /// Force magnitude at which the edge breaks, N.
     float strength = 0.0f;
-    /// Signed edge force of the last step, N (positive pushes the nodes apart).
-    float stress = 0.0f;
     /// Plastic coefficient, [0, 1]: 0 keeps only the length beyond the threshold as permanent
     /// set, 1 keeps the whole stretch or compression.
     float plastic_coef = 0.0f;
@@ -119,7 +125,10 @@ struct alignas(64) edge_cl {
     float initial_damping = 0.0f;
 };
 
-static_assert(offsetof(edge_cl, stress) + sizeof(float) <= 64, "the step's fields fill one line");
+static_assert(offsetof(edge_cl, rest_length) == 16 && offsetof(edge_cl, type) == 36 &&
+                  offsetof(edge_cl, broken) == 40 && offsetof(edge_cl, destroy_group) == 44 &&
+                  offsetof(edge_cl, plastic_coef) + sizeof(float) <= 64,
+              "the step's fields fill one line, with one 32-byte row from the rest length on");
 
 /// One active shock: an edge whose rest length the shock control lengthens or shortens.
 struct shock_cl {
