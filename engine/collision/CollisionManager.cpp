@@ -387,6 +387,32 @@ bool CollisionManager::NodeCollision(node_cl& node, float dt) const {
     return contact;
 }
 
+float CollisionManager::SceneryTopIn(float x0, float z0, float x1, float z1) const {
+    // Every cell of a small region costs one hash, against one per node for the nodes in it.
+    constexpr int64_t kMostCells = 64;
+    if (top_all == Math::NEG_INFINITY) {
+        return top_all;
+    }
+    // Truncation is monotone within the cell range, so every point of the region is looked up in
+    // a cell of the rectangle spanned by the corners' cells.
+    constexpr int32_t noCell = std::numeric_limits<int32_t>::min();
+    const int32_t cx0 = CellCoordinate(x0);
+    const int32_t cx1 = CellCoordinate(x1);
+    const int32_t cz0 = CellCoordinate(z0);
+    const int32_t cz1 = CellCoordinate(z1);
+    if (cx0 == noCell || cx1 == noCell || cz0 == noCell || cz1 == noCell || cx1 < cx0 || cz1 < cz0 ||
+        (int64_t{cx1} - cx0 + 1) * (int64_t{cz1} - cz0 + 1) > kMostCells) {
+        return top_all;
+    }
+    float top = Math::NEG_INFINITY;
+    for (int32_t cx = cx0; cx <= cx1; ++cx) {
+        for (int32_t cz = cz0; cz <= cz1; ++cz) {
+            top = std::max(top, top_height[hashfunc(CellKey(cx, cz))]);
+        }
+    }
+    return top;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ray cast
 

@@ -107,6 +107,9 @@ public:
                               float& height) const;
     /// Ground contact of one node; adds the contact force to node.force. True when in contact.
     bool GroundCollision(node_cl& node, float dt) const override;
+    float GroundTop() const override {
+        return ground_top;
+    }
 
     // --- static colliders ---
     /// Runs the collider's Init, then registers it (boxes also in the box list).
@@ -144,6 +147,11 @@ public:
 
     /// Contact of one node with boxes and triangles; adds the forces to node.force.
     bool NodeCollision(node_cl& node, float dt) const override;
+    /// A wide region (or one beyond the cell range) gets the bound of the whole world.
+    float SceneryTopIn(float x0, float z0, float x1, float z1) const override;
+    float SceneryTop() const override {
+        return top_all;
+    }
     /// First static collider met along the marched ray.
     bool RayCast(const Ray& ray, float maxDistance, HitData& hit) const;
 

@@ -11,6 +11,7 @@
 
 #include "app/Application.h"
 #include "app/Constants.h"
+#include "math/Math.h"
 #include "softbody/EdgeLanes.h"
 #include "softbody/NodeWorld.h"
 
@@ -102,16 +103,113 @@ inline bool ApplyElasticEdge(edge_cl& edge) {
     return true;
 }
 
+// The scenery bound over the region the body's nodes lie in (x and z of their world positions),
+// so that one lookup per cell of that region replaces one per node. A body with a coordinate that
+// is not a number gets no bound: its nodes all take the full query.
+float SceneryTop(const NodeWorld& world, const std::vector<node_cl>& nodes) {
+    const float everywhere = world.SceneryTop();
+    if (nodes.empty() || everywhere == Math::NEG_INFINITY) {
+        return everywhere;
+    }
+#if defined(__x86_64__)
+    // Lanes x, y, z of the position rows; the fourth (the flags) is never looked at.
+    __m128 lo = _mm_loadu_ps(&nodes[0].position.x);
+    __m128 hi = lo;
+    __m128 unordered = _mm_setzero_ps();
+    for (const node_cl& node : nodes) {
+        const __m128 p = _mm_loadu_ps(&node.position.x);
+        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(p, p));
+        lo = _mm_min_ps(lo, p);
+        hi = _mm_max_ps(hi, p);
+    }
+    alignas(16) float low[4];
+    alignas(16) float high[4];
+    _mm_store_ps(low, lo);
+    _mm_store_ps(high, hi);
+    const bool numbers = (_mm_movemask_ps(unordered) & 0b101) == 0;
+    return numbers ? world.SceneryTopIn(low[0], low[2], high[0], high[2]) : Math::POS_INFINITY;
+#else
+    float x0 = nodes[0].position.x;
+    float x1 = x0;
+    float z0 = nodes[0].position.z;
+    float z1 = z0;
+    bool numbers = true;
+    for (const node_cl& node : nodes) {
+        const float x = node.position.x;
+        const float z = node.position.z;
+        numbers = numbers && !std::isnan(x) && !std::isnan(z);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        z0 = std::min(z0, z);
+        z1 = std::max(z1, z);
+    }
+    return numbers ? world.SceneryTopIn(x0, z0, x1, z1) : Math::POS_INFINITY;
+#endif
+}
+
+// The node's ground and scenery contact; the forces go into node.force. A node above groundTop or
+// sceneryTop skips that query, which would report no contact and change nothing.
+inline bool Collide(node_cl& node, const NodeWorld& world, float groundTop, float sceneryTop) {
+    bool contact = false;
+    if (!node.NoGround) {
+        const float y = node.position.y;
+        if (!(y > groundTop)) {
+            contact = world.GroundCollision(node, PHYSICS_STEP);
+        }
+        // Scenery is tested only when the terrain reported no contact.
+        if (!contact && !(y > sceneryTop)) {
+            contact = world.NodeCollision(node, PHYSICS_STEP);
+        }
+    }
+    return contact;
+}
+
+#if defined(__x86_64__)
+// Semi-implicit Euler on the node's four rows, the scalar operations lane by lane; each row's
+// fourth float (mass, friction, spare, flags) is put back as it was.
+inline void Integrate(node_cl& node, __m128 origin) {
+    float* row = &node.local_position.x;
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const auto keepFourth = [xyz](__m128 value, __m128 old) {
+        return _mm_or_ps(_mm_and_ps(xyz, value), _mm_andnot_ps(xyz, old));
+    };
+    const __m128 dt = _mm_set1_ps(PHYSICS_STEP);
+    const float inv = 1.0f / node.Mass;
+    const __m128 p = _mm_loadu_ps(row);
+    const __m128 v = _mm_loadu_ps(row + 4);
+    const __m128 f = _mm_loadu_ps(row + 8);
+    const __m128 w = _mm_loadu_ps(row + 12);
+    const __m128 velocity = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(f, _mm_set1_ps(inv)), dt), v);
+    const __m128 position = _mm_add_ps(p, _mm_mul_ps(velocity, dt));
+    _mm_storeu_ps(row, keepFourth(position, p));
+    _mm_storeu_ps(row + 4, keepFourth(velocity, v));
+    _mm_storeu_ps(row + 8, keepFourth(_mm_setr_ps(0.0f, node.Mass * -GRAVITY, 0.0f, 0.0f), f));
+    _mm_storeu_ps(row + 12, keepFourth(_mm_add_ps(position, origin), w));
+}
+#endif
+
 } // namespace
 
 void SoftBodyComponent::PhysicsUpdate() {
     stepsSinceWrite += 1;
     const NodeWorld* world = GetNodeWorld();
+    const float groundTop = world->GroundTop();
+    const float sceneryTop = SceneryTop(*world, nodes);
     // Every node is integrated before any edge force is computed, so this step's edge forces act
     // in the next integration, together with what later components (wheels, body contact) add.
+#if defined(__x86_64__)
+    const __m128 origin4 = _mm_setr_ps(origin.x, origin.y, origin.z, 0.0f);
     for (node_cl& node : nodes) {
-        CalculateNode(node, world);
+        // As CalculateNode, with the origin row loaded once for the body.
+        const bool contact = Collide(node, *world, groundTop, sceneryTop);
+        Integrate(node, origin4);
+        node.in_contact = contact;
     }
+#else
+    for (node_cl& node : nodes) {
+        CalculateNode(node, world, groundTop, sceneryTop);
+    }
+#endif
     // Edges in index order: the order of the force sums on each node, and breaking, depend on it.
     edge_cl* edge = edges.data();
     for (int i = ApplyEdgeBlocks(edge, edgeCount); i < edgeCount; ++i) {
@@ -240,22 +338,18 @@ int SoftBodyComponent::ApplyEdgeBlocks(edge_cl* edge, int count) {
 }
 
 void SoftBodyComponent::CalculateNode(node_cl& node) {
-    CalculateNode(node, GetNodeWorld());
+    CalculateNode(node, GetNodeWorld(), Math::POS_INFINITY, Math::POS_INFINITY);
 }
 
-void SoftBodyComponent::CalculateNode(node_cl& node, const NodeWorld* world) {
-    bool contact = false;
-    if (!node.NoGround) {
-        contact = world->GroundCollision(node, PHYSICS_STEP);
-        // Scenery is tested only when the terrain reported no contact.
-        if (!contact) {
-            contact = world->NodeCollision(node, PHYSICS_STEP);
-        }
-    }
-    node.in_contact = contact;
+void SoftBodyComponent::CalculateNode(node_cl& node, const NodeWorld* world, float groundTop,
+                                      float sceneryTop) {
+    const bool contact = Collide(node, *world, groundTop, sceneryTop);
 
     // Semi-implicit Euler: the position moves with the new velocity. No per-node damping and no
     // velocity limit; all damping comes from the edges.
+#if defined(__x86_64__)
+    Integrate(node, _mm_setr_ps(origin.x, origin.y, origin.z, 0.0f));
+#else
     const float inv = 1.0f / node.Mass;
     node.velocity.x = node.force.x * inv * PHYSICS_STEP + node.velocity.x;
     node.velocity.y = node.force.y * inv * PHYSICS_STEP + node.velocity.y;
@@ -263,6 +357,8 @@ void SoftBodyComponent::CalculateNode(node_cl& node, const NodeWorld* world) {
     node.local_position += node.velocity * PHYSICS_STEP;
     node.force = float3(0.0f, node.Mass * -GRAVITY, 0.0f);
     node.position = node.local_position + origin;
+#endif
+    node.in_contact = contact;
 }
 
 void SoftBodyComponent::CalculateEdge(edge_cl& edge, int index) {

@@ -44,8 +44,10 @@ public:
 
     /// Collision and integration of one node.
     void CalculateNode(node_cl& node);
-    /// The same against a given collision world (the step looks it up once, not per node).
-    void CalculateNode(node_cl& node, const NodeWorld* world);
+    /// The same against a given collision world (the step looks it up once, not per node). A node
+    /// above groundTop skips the ground query and one above sceneryTop the scenery query: bounds
+    /// under which those queries provably report no contact and change nothing.
+    void CalculateNode(node_cl& node, const NodeWorld* world, float groundTop, float sceneryTop);
     /// Force, plastic set and breaking of one edge; index is its place in edges.
     void CalculateEdge(edge_cl& edge, int index);
     /// The elastic fast path, else CalculateEdge: what the step does with one edge.
