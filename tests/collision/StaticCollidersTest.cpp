@@ -1,5 +1,9 @@
 // Static boxes and meshes in the spatial hash: cells, node contact, removal and ray casts.
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -428,3 +432,46 @@ TEST(RayTests, SlabAndMollerTrumbore) {
 }
 
 } // namespace
+
+// A body asks once for the highest scenery over the region its nodes lie in and skips the
+// per-node query above it, so the bound must cover the bucket of every point of the region.
+TEST(SceneryBound, CoversEveryBucketOfTheRegion) {
+    CollisionManager world;
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(world.SceneryTopIn(-1, -1, 1, 1), -inf);  // nothing entered yet
+    AddBox(world, 1, {-2.5f, 1, -0.5f}, {1, 1, 0.4f});  // top 2, both sides of zero in x
+    AddBox(world, 2, {3.5f, 4, 2.5f}, {0.6f, 4, 0.6f}); // top 8
+    AddBox(world, 3, {0.2f, 0.25f, 0.3f}, {0.3f, 0.25f, 0.3f});
+    AddMesh(world, 4, {{-6, 3, 4}, {-4, 3, 4}, {-5, 5, 6}}, {0, 1, 2}); // a sloped triangle, top 5.1
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> corner(-9.0f, 9.0f);
+    std::uniform_real_distribution<float> span(0.0f, 5.0f);
+    std::uniform_real_distribution<float> within(0.0f, 1.0f);
+    for (int r = 0; r < 2000; ++r) {
+        const float x0 = corner(rng);
+        const float z0 = corner(rng);
+        const float x1 = x0 + span(rng);
+        const float z1 = z0 + span(rng);
+        const float bound = world.SceneryTopIn(x0, z0, x1, z1);
+        for (int k = 0; k < 20; ++k) {
+            // The corners themselves, then points inside.
+            const float x = k == 0 ? x0 : k == 1 ? x1 : x0 + (x1 - x0) * within(rng);
+            const float z = k == 0 ? z0 : k == 1 ? z1 : z0 + (z1 - z0) * within(rng);
+            const float top = world.GetTopHeight(world.hash_find(CellCoordinate(x), CellCoordinate(z)));
+            ASSERT_LE(top, bound) << x << " " << z;
+            // Just above the bound the full query finds nothing and leaves the node as it was.
+            auto node = Falling({x, std::nextafter(bound, inf), z});
+            const auto before = node;
+            ASSERT_FALSE(world.NodeCollision(node, dt));
+            ASSERT_EQ(std::memcmp(&node, &before, sizeof node), 0);
+        }
+    }
+    // Regions too wide to walk, beyond the cell range or not numbers get the whole world's bound.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [x0, z0, x1, z1] :
+         {std::array<float, 4>{-100, -100, 100, 100}, std::array<float, 4>{-1, -1, 3e9f, 1},
+          std::array<float, 4>{nan, 0, 1, 1}, std::array<float, 4>{0, 0, 1, nan}}) {
+        EXPECT_EQ(world.SceneryTopIn(x0, z0, x1, z1), world.SceneryTop());
+    }
+    EXPECT_EQ(world.SceneryTop(), 8.0f);
+}
