@@ -169,9 +169,9 @@ inline bool Collide(node_cl& node, const NodeWorld& world, float groundTop, floa
 // fourth float (mass, friction, spare, flags) is put back as it was.
 inline void Integrate(node_cl& node, __m128 origin) {
     float* row = &node.local_position.x;
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const auto keepFourth = [xyz](__m128 value, __m128 old) {
-        return _mm_or_ps(_mm_and_ps(xyz, value), _mm_andnot_ps(xyz, old));
+    // (value.x, value.y, value.z, old.w), by moving lanes only.
+    const auto keepFourth = [](__m128 value, __m128 old) {
+        return _mm_shuffle_ps(value, _mm_unpackhi_ps(value, old), _MM_SHUFFLE(3, 0, 1, 0));
     };
     const __m128 dt = _mm_set1_ps(PHYSICS_STEP);
     const float inv = 1.0f / node.Mass;
