@@ -71,7 +71,7 @@ void NodesColliderComponent::RecalculateBounds() {
 #if defined(__SSE2__)
     // minps(p, lo) is (p < lo ? p : lo) and maxps(p, hi) is (p > hi ? p : hi), lane by lane: the
     // std::min / std::max of the scalar loop, NaN and signed zeros included. The fourth lane (the
-    // velocity's x, inside the node) is ignored.
+    // node's flags, inside the node) is ignored.
     __m128 vlo = _mm_loadu_ps(&nodes[0].position.x);
     __m128 vhi = vlo;
     for (int32_t i = 1; i < node_count; ++i) {

@@ -142,7 +142,10 @@ namespace {
 // axle is (x, y, z, 0).
 inline float DriveRow(node_cl& tread, const node_cl& hub, __m128 a, float tau) {
     const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 r = _mm_sub_ps(_mm_loadu_ps(&tread.position.x), _mm_loadu_ps(&hub.position.x));
+    // The position row's fourth float is the node's flags, whose bits read as a tiny float: it is
+    // cleared before any arithmetic so that no lane ever works on such values.
+    const __m128 r = _mm_sub_ps(_mm_and_ps(xyz, _mm_loadu_ps(&tread.position.x)),
+                                _mm_and_ps(xyz, _mm_loadu_ps(&hub.position.x)));
     const __m128 rLength = _mm_set1_ps(std::sqrt(SumXyz(_mm_mul_ps(r, r))));
     const __m128 cross = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)),
                                                _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 1, 0, 2))),
