@@ -57,7 +57,8 @@ Vector3 V(norvik_float3 p) {
 
 /// The HUD's own track controls, hidden while the replay shows: none of them may act on a paused
 /// world (reset, slow motion) and the replay panel has its own way out.
-constexpr const char* kHudControls[] = {"DamageView", "SlowMotion", "Reset", "Garage", "ResetAll", "Replay"};
+constexpr const char* kHudControls[] = {"DamageView", "SlowMotion", "TimeControl", "Reset",
+                                        "Garage",     "ResetAll",   "Replay"};
 
 struct PendingReplay {
     std::optional<ReplayRing> ring;
