@@ -1,5 +1,5 @@
-// Lifecycle driver: delivers the component callbacks in hierarchy order and performs deferred
-// destruction at the end of the frame.
+// Lifecycle driver: delivers the component callbacks in hierarchy order (the per-frame ones by
+// execution order first) and performs deferred destruction at the end of the frame.
 #include "host/scene/Lifecycle.h"
 
 #include <algorithm>
