@@ -102,11 +102,11 @@ void MassSpringFloor(benchmark::State& state) {
         float rest, k, c;
     };
     std::vector<P> p;
-    for (const SkeletonNode& n : s.Nodes) {
+    for (const NorvikSkeleton::Node& n : s.Nodes) {
         p.push_back(P{n.X, n.Y + 0.01f, n.Z, 0, 0, 0, 0, 0, 0, n.Mass});
     }
     std::vector<S> springs;
-    for (const SkeletonEdge& e : s.Edges) {
+    for (const NorvikSkeleton::Edge& e : s.Edges) {
         const P& a = p[static_cast<size_t>(e.Node1)];
         const P& b = p[static_cast<size_t>(e.Node2)];
         const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;

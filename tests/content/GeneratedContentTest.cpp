@@ -59,12 +59,12 @@ TEST(GeneratedContent, RegeneratingGivesTheCommittedBytes) {
 }
 
 TEST(GeneratedContent, ShippedSkeletonPassesTheSkeletonToolsIndexChecks) {
-    SkeletonTool::Skeleton skeleton;
+    NorvikSkeleton::Skeleton skeleton;
     std::string error;
     ASSERT_TRUE(
         SkeletonTool::DecodeBinary(ReadBytes("assets/resources/textImageData.bytes"), skeleton, error))
         << error;
-    for (const std::string& problem : SkeletonTool::Validate(skeleton))
+    for (const std::string& problem : NorvikSkeleton::Validate(skeleton))
         ADD_FAILURE() << problem;
     // The JSON form ships beside it and converts to the same bytes.
     std::ifstream in("assets/skeletons/car.json", std::ios::binary);
@@ -80,7 +80,7 @@ TEST(GeneratedContent, ShippedSkeletonPassesTheSkeletonToolsIndexChecks) {
 }
 
 TEST(GeneratedContent, PrefabsNameOnlyNodesAndEdgesOfTheSkeleton) {
-    SkeletonTool::Skeleton skeleton;
+    NorvikSkeleton::Skeleton skeleton;
     std::string error;
     ASSERT_TRUE(
         SkeletonTool::DecodeBinary(ReadBytes("assets/resources/textImageData.bytes"), skeleton, error));

@@ -39,7 +39,7 @@ BodyState DropLattice(int lanes) {
     o.plasticCoef = 0.3f;
     Skeleton skeleton = MakeLattice(o);
     for (size_t e = 0; e < skeleton.Edges.size(); ++e) {
-        SkeletonEdge& edge = skeleton.Edges[e];
+        NorvikSkeleton::Edge& edge = skeleton.Edges[e];
         const int32_t kinds[] = {0, 1, 0, 3, 0, 2, 0, 0, 1, 0, 0};
         edge.Type = kinds[e % 11];
         edge.DestroyGroup = static_cast<int32_t>(e % 13);

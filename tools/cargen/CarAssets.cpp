@@ -187,12 +187,12 @@ json CarPrefab(const CarSkeleton& car, const json& carDef, const CarVisual& visu
         for (int32_t t : w.treads)
             idx.push_back(t);
         // Tread node 0 lies in hub A's plane, so their distance is the rolling radius.
-        const Vec3 t0 = car.nodes[w.treads[0]].p, h = car.nodes[w.hubA].p;
+        const Vec3 t0 = car.Position(w.treads[0]), h = car.Position(w.hubA);
         const float radius = std::sqrt((t0.x - h.x) * (t0.x - h.x) + (t0.y - h.y) * (t0.y - h.y) +
                                        (t0.z - h.z) * (t0.z - h.z));
-        float mass = car.nodes[w.hubA].mass + car.nodes[w.hubB].mass;
+        float mass = car.skeleton.Nodes[w.hubA].Mass + car.skeleton.Nodes[w.hubB].Mass;
         for (int32_t t : w.treads)
-            mass += car.nodes[t].mass;
+            mass += car.skeleton.Nodes[t].Mass;
         const std::string contact = "Contact" + w.name.substr(5);
         children.push_back(
             {{"name", w.name},
@@ -272,7 +272,7 @@ std::vector<std::string> GenerateCars(const std::filesystem::path& paramsPath,
         throw std::runtime_error("generated skeleton is invalid: " + problems.front());
 
     ContentWriter out(assetsRoot);
-    const std::string skeletonText = SkeletonToJson(car).dump();
+    const std::string skeletonText = car.skeleton.ToJson();
     out.WriteText("skeletons/car.json", skeletonText + "\n");
     const std::vector<std::uint8_t> binary = ToBinary(skeletonText);
     out.WriteBytes("resources/textImageData.bytes", binary.data(), binary.size());
@@ -317,7 +317,7 @@ std::vector<std::string> GenerateCars(const std::filesystem::path& paramsPath,
                         {"available", false},
                         {"comingSoon", true}});
     }
-    out.WriteJson("cars.json", {{"cars", list}, {"mass", car.TotalMass()}});
+    out.WriteJson("cars.json", {{"cars", list}, {"mass", car.skeleton.TotalMass()}});
     return out.written();
 }
 

@@ -52,12 +52,7 @@ const json& Section(const json& parent, const char* key) {
     return parent.at(key);
 }
 
-/// Edge settings shared by a family of edges.
-struct EdgeKind {
-    float spring, damping, deformLimit, strength, plasticCoef;
-    int32_t type;
-    float shortBound = 0, longBound = 0;
-};
+using NorvikSkeleton::EdgeKind;
 
 /// Forces that never deform or break a part: far above anything a crash produces.
 constexpr float kUnbreakable = 1.0e9f;
@@ -69,40 +64,25 @@ public:
     CarSkeleton car;
 
     int32_t AddNode(Vec3 p, float mass, float friction) {
-        SkNode n;
-        n.p = p;
-        n.mass = mass;
-        n.friction = friction;
-        car.nodes.push_back(n);
-        return static_cast<int32_t>(car.nodes.size() - 1);
+        NorvikSkeleton::Node n;
+        n.X = p.x;
+        n.Y = p.y;
+        n.Z = p.z;
+        n.Mass = mass;
+        n.Friction = friction;
+        return car.skeleton.AddNode(n);
     }
 
     int32_t AddEdge(int32_t a, int32_t b, const EdgeKind& k, float precompression = 0) {
-        SkEdge e;
-        e.node1 = a;
-        e.node2 = b;
-        e.spring = k.spring;
-        e.damping = k.damping;
-        e.deformLimit = k.deformLimit;
-        e.deformExpansion = -k.deformLimit;
-        e.strength = k.strength;
-        e.plasticCoef = k.plasticCoef;
-        e.type = k.type;
-        e.shortBound = k.shortBound;
-        e.longBound = k.longBound;
-        e.precompression = precompression;
-        car.edges.push_back(e);
-        return static_cast<int32_t>(car.edges.size() - 1);
+        return car.skeleton.AddEdge(a, b, k, precompression);
     }
 };
 
 } // namespace
 
-float CarSkeleton::TotalMass() const {
-    float total = 0;
-    for (const SkNode& n : nodes)
-        total += n.mass;
-    return total;
+Vec3 CarSkeleton::Position(int32_t node) const {
+    const NorvikSkeleton::Node& n = skeleton.Nodes[static_cast<std::size_t>(node)];
+    return {n.X, n.Y, n.Z};
 }
 
 CarSkeleton BuildCarSkeleton(const json& params) {
@@ -181,7 +161,7 @@ CarSkeleton BuildCarSkeleton(const json& params) {
     // vertical, which is the identity only when Center->X points along -x. So the X node sits on
     // the car's -x side (the driver's left on screen: the renderer shows +x on the right when
     // looking along +z) and the body frame at rest is the skeleton frame: +z the nose, +y the roof.
-    car.axis = {N(1, 0, centreRow), N(0, 0, centreRow), N(1, 1, centreRow), N(1, 0, centreRow + 1)};
+    car.skeleton.Axis = {N(1, 0, centreRow), N(0, 0, centreRow), N(1, 1, centreRow), N(1, 0, centreRow + 1)};
 
     const float deform = Num(ch, "deformLimit");
     const float strength = Num(ch, "strength");
@@ -210,7 +190,7 @@ CarSkeleton BuildCarSkeleton(const json& params) {
     const Vec3 bodyCentre{0, 0.5f * (layerY[0] + layerY[1]), 0};
     const auto quad = [&](int32_t a, int32_t bb, int32_t c, int32_t d, bool glass) {
         // a, bb, c, d around the quad; flip both triangles when the winding points inwards.
-        const Vec3 pa = car.nodes[a].p, pb = car.nodes[bb].p, pc = car.nodes[c].p;
+        const Vec3 pa = car.Position(a), pb = car.Position(bb), pc = car.Position(c);
         const Vec3 mid = (pa + pc) * 0.5f;
         if (Dot(Cross(pb - pa, pc - pa), mid - bodyCentre) < 0)
             std::swap(bb, d);
@@ -271,7 +251,7 @@ CarSkeleton BuildCarSkeleton(const json& params) {
     // yield only far above the body's own limits and a hard landing does not bend the geometry.
     const float mountFactor = Num(su, "mountStrengthFactor");
     std::vector<std::set<int32_t>> mounts;
-    const auto chassisEdgeCount = car.edges.size();
+    const auto chassisEdgeCount = car.skeleton.Edges.size();
 
     const struct {
         const char* name;
@@ -296,7 +276,7 @@ CarSkeleton BuildCarSkeleton(const json& params) {
         const int32_t outerHub = b.AddNode(outer, hubMass, treadFriction);
         wl.hubA = wl.left ? outerHub : innerHub;
         wl.hubB = wl.left ? innerHub : outerHub;
-        const float xA = car.nodes[wl.hubA].p.x, xB = car.nodes[wl.hubB].p.x;
+        const float xA = car.Position(wl.hubA).x, xB = car.Position(wl.hubB).x;
         for (int t = 0; t < treadCount; ++t) {
             const double angle = 2.0 * std::numbers::pi * t / treadCount;
             const Vec3 p{t % 2 == 0 ? xA : xB, radius + radius * static_cast<float>(std::sin(angle)),
@@ -343,12 +323,12 @@ CarSkeleton BuildCarSkeleton(const json& params) {
             (wl.left ? car.steerLeftEdge : car.steerRightEdge) = link;
         // Spring stiffness along the edge so that the two hub springs together give the wheel rate
         // vertically: a spring at angle a from vertical contributes k cos²a.
-        const Vec3 topP = car.nodes[top].p;
+        const Vec3 topP = car.Position(top);
         const float cosInner = (topP.y - inner.y) / Length(topP - inner);
         const float cosOuter = (topP.y - outer.y) / Length(topP - outer);
         const float k = wheelRate / (cosInner * cosInner + cosOuter * cosOuter);
         for (int32_t hub : {innerHub, outerHub}) {
-            const Vec3 hp = car.nodes[hub].p;
+            const Vec3 hp = car.Position(hub);
             const float len = Length(topP - hp);
             const float cosA = (topP.y - hp.y) / len;
             // Each spring's share of the corner load, along the spring: k cos²a / rate of it.
@@ -365,84 +345,26 @@ CarSkeleton BuildCarSkeleton(const json& params) {
         // is made 1/0.9 of the measured one, so the held stop has its bounds where designed.
         const EdgeKind stop{0, 0, kUnbreakable, kUnbreakable, 0, 3, shockBound, shockBound};
         const int32_t shock = b.AddEdge(innerHub, top, stop, 1.0f / (1.0f - kShockTravel));
-        car.shocks.push_back({shock, 1});
+        car.skeleton.Shocks.push_back({shock, 1});
     }
     for (std::size_t i = 0; i < chassisEdgeCount; ++i) {
-        SkEdge& e = car.edges[i];
+        NorvikSkeleton::Edge& e = car.skeleton.Edges[i];
         for (const std::set<int32_t>& m : mounts)
-            if (m.contains(e.node1) && m.contains(e.node2)) {
-                e.deformLimit *= mountFactor;
-                e.deformExpansion *= mountFactor;
-                e.strength *= mountFactor;
+            if (m.contains(e.Node1) && m.contains(e.Node2)) {
+                e.DeformLimit *= mountFactor;
+                e.DeformLimitExpansion *= mountFactor;
+                e.Strength *= mountFactor;
                 break;
             }
     }
     return car;
 }
 
-json SkeletonToJson(const CarSkeleton& car) {
-    json root;
-    json nodes = json::array();
-    for (const SkNode& n : car.nodes)
-        nodes.push_back({{"X", n.p.x},
-                         {"Y", n.p.y},
-                         {"Z", n.p.z},
-                         {"Mass", n.mass},
-                         {"CanMove", true},
-                         {"Friction", n.friction},
-                         {"NoGround", n.noGround}});
-    json edges = json::array();
-    for (const SkEdge& e : car.edges)
-        edges.push_back({{"Node1", e.node1},
-                         {"Node2", e.node2},
-                         {"Spring", e.spring},
-                         {"Damping", e.damping},
-                         {"DeformLimit", e.deformLimit},
-                         {"DeformLimitExpansion", e.deformExpansion},
-                         {"Strength", e.strength},
-                         {"Stress", 0.0f},
-                         {"PlasticCoef", e.plasticCoef},
-                         {"Shortbound", e.shortBound},
-                         {"Longbound", e.longBound},
-                         {"Precompression", e.precompression},
-                         {"Type", e.type},
-                         {"DestroyGroup", e.destroyGroup},
-                         {"IsMaster", e.isMaster},
-                         {"SbdSpring", 0.0f},
-                         {"SbdDamp", 0.0f}});
-    json shocks = json::array();
-    for (const SkShock& s : car.shocks)
-        shocks.push_back({{"EdgeId", s.edgeId}, {"Side", s.side}});
-    root["Nodes"] = std::move(nodes);
-    root["Edges"] = std::move(edges);
-    root["Shocks"] = std::move(shocks);
-    root["Axis"] = {{"Center", car.axis[0]}, {"X", car.axis[1]}, {"Y", car.axis[2]}, {"Z", car.axis[3]}};
-    return root;
-}
-
 std::vector<std::string> ValidateCar(const CarSkeleton& car) {
-    std::vector<std::string> problems;
-    const auto nodeCount = static_cast<int32_t>(car.nodes.size());
-    const auto edgeCount = static_cast<int32_t>(car.edges.size());
+    std::vector<std::string> problems = NorvikSkeleton::Validate(car.skeleton);
+    const auto nodeCount = static_cast<int32_t>(car.skeleton.Nodes.size());
+    const auto edgeCount = static_cast<int32_t>(car.skeleton.Edges.size());
     const auto nodeOk = [&](int32_t i) { return i >= 0 && i < nodeCount; };
-    for (int32_t i = 0; i < nodeCount; ++i)
-        if (!(car.nodes[i].mass > 0))
-            problems.push_back("node " + std::to_string(i) + ": mass must be positive");
-    for (int32_t i = 0; i < edgeCount; ++i) {
-        const SkEdge& e = car.edges[i];
-        if (!nodeOk(e.node1) || !nodeOk(e.node2)) {
-            problems.push_back("edge " + std::to_string(i) + ": node index out of range");
-            continue;
-        }
-        if (Length(car.nodes[e.node1].p - car.nodes[e.node2].p) < 1e-4f)
-            problems.push_back("edge " + std::to_string(i) + ": zero length");
-    }
-    for (std::size_t i = 0; i < car.shocks.size(); ++i)
-        if (car.shocks[i].edgeId < 0 || car.shocks[i].edgeId >= edgeCount)
-            problems.push_back("shock " + std::to_string(i) + ": edge index out of range");
-    for (int32_t a : car.axis)
-        if (!nodeOk(a))
-            problems.push_back("axis: node index out of range");
     for (std::size_t i = 0; i < car.triangles.size(); ++i)
         for (int32_t v : car.triangles[i])
             if (!nodeOk(v))

@@ -5,7 +5,8 @@
 // "textImageData" (converted by the engine's SerializeSkeletonBinary), render meshes for the body
 // shell and the tyres, paint materials, one prefab per car and the showroom car list.
 //
-// Depends on the engine's public header and library (for the binary conversion) and nlohmann JSON.
+// Depends on the shared skeleton description, the engine's public header and library (for the
+// binary conversion) and nlohmann JSON.
 #pragma once
 
 #include <array>
@@ -16,38 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SkeletonDescription.h"
+
 namespace NorvikContent {
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
-};
-
-struct SkNode {
-    Vec3 p;             ///< rest position in the body frame, m (y = 0 is the ground under the tyres)
-    float mass = 0;     ///< kg
-    float friction = 1; ///< multiplier of all friction forces on this node
-    bool noGround = false;
-};
-
-struct SkEdge {
-    int32_t node1 = 0, node2 = 0;
-    float spring = 0;          ///< N/m
-    float damping = 0;         ///< N·s/m
-    float deformLimit = 0;     ///< N, compressive threshold and elastic gate
-    float deformExpansion = 0; ///< N, tensile threshold (negative)
-    float strength = 0;        ///< N, breaking force
-    float plasticCoef = 0;     ///< [0, 1]
-    float shortBound = 0;      ///< compression bound, fraction of the rest length (type 3)
-    float longBound = 0;       ///< stretch bound, fraction of the rest length (types 2, 3)
-    float precompression = 0;  ///< rest length / measured length; <= 0 means 1
-    int32_t type = 1;          ///< 0 plastic, 1 elastic, 2 support, 3 bounded
-    int32_t destroyGroup = 0;
-    bool isMaster = false;
-};
-
-struct SkShock {
-    int32_t edgeId = 0;
-    int32_t side = 1;
 };
 
 /// One wheel of the generated car: node indices into the skeleton.
@@ -61,10 +36,9 @@ struct WheelLayout {
 };
 
 struct CarSkeleton {
-    std::vector<SkNode> nodes;
-    std::vector<SkEdge> edges;
-    std::vector<SkShock> shocks;
-    std::array<int32_t, 4> axis{};                 ///< Center, X (on -x), Y (up), Z (forward, +z)
+    /// Nodes (rest positions in the body frame, y = 0 the ground under the tyres), edges, shocks
+    /// and the axis: Center, X (on -x), Y (up), Z (forward, +z).
+    NorvikSkeleton::Skeleton skeleton;
     std::vector<std::array<int32_t, 3>> triangles; ///< body collision surface, outward winding
     /// Triangles of the body shell that are glazed (drawn with the glass material).
     std::vector<bool> triangleGlass;
@@ -72,17 +46,15 @@ struct CarSkeleton {
     std::array<WheelLayout, 4> wheels;
     int32_t steerLeftEdge = -1, steerRightEdge = -1;
 
-    float TotalMass() const;
+    /// Rest position of a node, m.
+    Vec3 Position(int32_t node) const;
 };
 
 /// Builds the skeleton from the "skeleton" section of the parameter file.
 CarSkeleton BuildCarSkeleton(const nlohmann::json& params);
 
-/// The JSON authoring form of the skeleton (every key of the format present).
-nlohmann::json SkeletonToJson(const CarSkeleton& car);
-
-/// Index and shape checks: every edge, shock, axis, triangle and wheel index in range, even tread
-/// counts, no zero-length edge, no massless node. Returns one message per problem.
+/// The skeleton's own checks (NorvikSkeleton::Validate), then every triangle, wheel and steering
+/// index in range and even tread counts. Returns one message per problem.
 std::vector<std::string> ValidateCar(const CarSkeleton& car);
 
 /// Writes every car asset under `assetsRoot` from the parameter file at `paramsPath`. Returns the

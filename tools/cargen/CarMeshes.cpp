@@ -308,7 +308,7 @@ json BodyMesh(const CarLook& look, const CarSkeleton& car) {
             continue;
         spots.axleZ.push_back(w.centre.z);
         spots.centreY = w.centre.y;
-        spots.innerX = std::min(car.nodes[w.hubA].p.x, car.nodes[w.hubB].p.x) - 0.03f;
+        spots.innerX = std::min(car.Position(w.hubA).x, car.Position(w.hubB).x) - 0.03f;
     }
     const Section section(look, spots);
     const auto stations = Stations(look, spots);

@@ -8,8 +8,6 @@ namespace VehicleCar {
 namespace {
 
 using NorvikFixtures::Skeleton;
-using NorvikFixtures::SkeletonEdge;
-using NorvikFixtures::SkeletonNode;
 
 constexpr float kWheelRadius = 0.3f; // m
 constexpr float kChassisLift = 0.4f; // chassis floor above the ground, m
@@ -19,28 +17,18 @@ constexpr float kHubMass = 5.0f;     // kg
 constexpr float kRigid = 1e9f;       // N: limits that are never reached
 
 int32_t AddNode(Skeleton& s, float x, float y, float z, float mass) {
-    SkeletonNode n;
+    NorvikSkeleton::Node n;
     n.X = x;
     n.Y = y;
     n.Z = z;
     n.Mass = mass;
-    n.Friction = 1.0f;
-    s.Nodes.push_back(n);
-    return static_cast<int32_t>(s.Nodes.size() - 1);
+    return s.AddNode(n);
 }
 
 int32_t AddEdge(Skeleton& s, int32_t a, int32_t b, float spring, float damping) {
-    SkeletonEdge e;
-    e.Node1 = a;
-    e.Node2 = b;
-    e.Spring = spring;
-    e.Damping = damping;
-    e.DeformLimit = kRigid;
-    e.DeformLimitExpansion = -kRigid;
-    e.Strength = kRigid;
-    e.Type = 1; // elastic: wheels and suspension do not dent in these tests
-    s.Edges.push_back(e);
-    return static_cast<int32_t>(s.Edges.size() - 1);
+    // Elastic and never reaching its limits: wheels and suspension do not dent in these tests.
+    return s.AddEdge(
+        a, b, {.Spring = spring, .Damping = damping, .DeformLimit = kRigid, .Strength = kRigid, .Type = 1});
 }
 
 int32_t Nearest(const Skeleton& s, int32_t chassisCount, float x, float y, float z) {
