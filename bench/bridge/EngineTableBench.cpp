@@ -26,13 +26,13 @@
 
 #include <unistd.h>
 
-#include "CountingAllocator.h"
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
 #include "host/app/HostApp.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
 #include "norvik_engine.h"
+#include "norvik_fixtures/CountingAllocator.h"
 #include "norvik_fixtures/Scenes.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BodyFixtures.h"
 #include "app/Object.h"
 #include "collision/CollisionWorld.h"
 #include "collision/CollisionWorld.h"
 #include "collision/NodesColliderComponent.h"
+#include "norvik_fixtures/BodyFixtures.h"
 #include "norvik_fixtures/Scenes.h"
 #include "softbody/SoftBodyComponent.h"
 #include "softbody/SoftBodyInit.h"

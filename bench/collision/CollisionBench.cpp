@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CollisionFixtures.h"
+#include "norvik_fixtures/CollisionFixtures.h"
 
 using NorvikEngine::CollisionManager;
 using NorvikEngine::float3;

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "CountingAllocator.h"
 #include "app/Application.h"
+#include "norvik_fixtures/CountingAllocator.h"
 #include "norvik_fixtures/Scenes.h"
 #include "softbody/SoftBodyComponent.h"
 

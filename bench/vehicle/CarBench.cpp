@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "CarFixture.h"
-#include "CountingAllocator.h"
+#include "norvik_fixtures/CarFixture.h"
+#include "norvik_fixtures/CountingAllocator.h"
 
 namespace {
 

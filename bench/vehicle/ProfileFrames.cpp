@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "CarFixture.h"
+#include "norvik_fixtures/CarFixture.h"
 
 namespace {
 

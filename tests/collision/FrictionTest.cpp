@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CollisionFixtures.h"
+#include "norvik_fixtures/CollisionFixtures.h"
 
 using NorvikEngine::DEFAULT_PHYSICS_MATERIAL;
 using NorvikEngine::fexp;

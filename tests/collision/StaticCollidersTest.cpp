@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CollisionFixtures.h"
 #include "math/Radian.h"
+#include "norvik_fixtures/CollisionFixtures.h"
 
 using NorvikEngine::CellCoordinate;
 using NorvikEngine::CellKey;

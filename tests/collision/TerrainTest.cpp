@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CollisionFixtures.h"
+#include "norvik_fixtures/CollisionFixtures.h"
 
 using NorvikEngine::CollisionManager;
 using NorvikEngine::float3;

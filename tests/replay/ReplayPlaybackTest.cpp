@@ -1,7 +1,7 @@
 // The instant replay on a real track: every recorded frame comes back exactly, leaving the replay
 // resumes the drive as if it had never been opened, and a saved replay reopened by the game writes
 // the live run's telemetry lines byte for byte; a damaged file is refused with a message.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include "replay/ReplayDirector.h"
 

@@ -1,7 +1,7 @@
 // The chase camera on a real track with the engine's car: with the car on its roof the camera
 // stays above the ground, behind the car and level; the damage view swings it round to the dent
 // and back.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include "shell/CameraController.h"
 

@@ -1,4 +1,4 @@
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // car slide or run wide, never lift it onto its side. Each case runs the car up to its speed on
 // the proving ground's open west half, holds the steering for a few seconds, coasting or on full
 // throttle, and records how far the car's up axis leans over and how hard it corners.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include "shell/DemoDrive.h"
 

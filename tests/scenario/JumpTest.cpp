@@ -1,7 +1,7 @@
 // The proving ground's jump ramp at speed: the landing may dent the body, but the suspension and
 // steering come down as they went up (toe and camber of every wheel within a degree) and the car
 // runs straight on afterwards with the wheel straight.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // plays the tyres' skid loop, and a wall hit plays a crash from the audio manager's pool. Fails
 // when the track or the car prefab leaves a presentation component out, or when one is wired to
 // nothing.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include "visuals/AudioManager.h"
 #include "visuals/CarAudioController.h"

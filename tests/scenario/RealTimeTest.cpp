@@ -1,7 +1,7 @@
 // The game keeps real time on a slow machine: the same seconds of throttle give the same speed
 // whether the display manages 60, 30 or 20 frames per second, with and without slow motion. The
 // frame times are given to the loop (as a slow machine would measure them), not timed.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include "bridge/FWorld.h"
 

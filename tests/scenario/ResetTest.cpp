@@ -1,7 +1,7 @@
 // The car reset after a crash: R puts every node of the car back where it stood when the car
 // appeared on the spawn point, tyres on the ground, at rest, with the engine idling; Shift+R does
 // that for every car of the track.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include <algorithm>
 #include <cmath>

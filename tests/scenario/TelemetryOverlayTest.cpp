@@ -1,7 +1,7 @@
 // The live telemetry overlay on a track: it samples the player's car in every world frame whether
 // shown or not, its ring holds ten seconds, acceleration, braking and anti-lock show in what it
 // keeps, and T shows the charts with exactly the kept values and stores the choice.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include "shell/TelemetryOverlay.h"
 

@@ -2,7 +2,7 @@
 // on the HUD of a shipped track, after the loading overlay has gone: slow motion, reset, and the
 // way back to the garage (which must not carry slow motion into the menu); on a touch device, the
 // pedals.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include "shell/DrivingHud.h"
 #include "shell/TimeControl.h"

@@ -1,7 +1,7 @@
 // Other cars on the tracks: the crash yard's parked cars are soft bodies like the player's, so a
 // car driven into one dents both through the engine's body contact and neither passes through; the
 // hills loop's traffic follows the road on its own.
-#include "DrivingFixture.h"
+#include "norvik_fixtures/DrivingFixture.h"
 
 #include "visuals/TrafficDriver.h"
 

@@ -2,9 +2,9 @@
 // data folder, frame stepping, and readers for the two analytics files.
 #pragma once
 
-#include "../support/HeadlessGameTest.h"
 #include "host/core/Analytics.h"
 #include "host/core/Preferences.h"
+#include "norvik_fixtures/HeadlessGameTest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,8 +2,8 @@
 // replacement of the global allocation functions shows it.
 #include <memory>
 
-#include "../support/CountingAllocator.h"
 #include "SoftBodyTestSupport.h"
+#include "norvik_fixtures/CountingAllocator.h"
 #include "norvik_fixtures/Skeletons.h"
 
 namespace SoftBodyTest {

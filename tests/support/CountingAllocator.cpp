@@ -1,4 +1,4 @@
-#include "CountingAllocator.h"
+#include "norvik_fixtures/CountingAllocator.h"
 
 #include <atomic>
 #include <cstdlib>

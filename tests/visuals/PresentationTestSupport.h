@@ -2,8 +2,8 @@
 // folder and an empty scene, frame stepping, and a synthetic clip.
 #pragma once
 
-#include "../support/HeadlessGameTest.h"
 #include "host/components/Audio.h"
+#include "norvik_fixtures/HeadlessGameTest.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../../collision/BodyFixtures.h"
 #include "norvik_engine.h"
+#include "norvik_fixtures/BodyFixtures.h"
 #include "norvik_fixtures/Scenes.h"
 
 namespace {

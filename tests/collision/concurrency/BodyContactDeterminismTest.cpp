@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../BodyFixtures.h"
 #include "app/Object.h"
 #include "app/ThreadPool.h"
 #include "collision/CollisionWorld.h"
 #include "collision/CollisionWorld.h"
 #include "collision/NodesColliderComponent.h"
+#include "norvik_fixtures/BodyFixtures.h"
 #include "norvik_fixtures/Scenes.h"
 #include "softbody/SoftBodyComponent.h"
 #include "softbody/SoftBodyInit.h"

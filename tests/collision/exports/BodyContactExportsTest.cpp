@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../BodyFixtures.h"
 #include "norvik_engine.h"
+#include "norvik_fixtures/BodyFixtures.h"
 #include "norvik_fixtures/Scenes.h"
 #include "norvik_fixtures/Skeletons.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "CarFixture.h"
+#include "norvik_fixtures/CarFixture.h"
 
 using VehicleCar::Car;
 using VehicleCar::CarOptions;

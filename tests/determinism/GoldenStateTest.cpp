@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "CarFixture.h"
 #include "app/Application.h"
 #include "app/Object.h"
+#include "norvik_fixtures/CarFixture.h"
 #include "norvik_fixtures/Scenes.h"
 #include "softbody/SoftBodyComponent.h"
 

@@ -1,4 +1,4 @@
-#include "CarFixture.h"
+#include "norvik_fixtures/CarFixture.h"
 
 #include <array>
 #include <cmath>

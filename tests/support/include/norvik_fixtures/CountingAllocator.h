@@ -1,6 +1,6 @@
 // Counts global allocations between Begin and End (any thread), to show a code path never
-// touches the heap. Compile CountingAllocator.cpp into the one executable that uses it: it replaces
-// the global allocation functions.
+// touches the heap. It replaces the global allocation functions, so only the executables that
+// count link it (target norvik_counting_allocator).
 #pragma once
 
 namespace BenchAllocations {
