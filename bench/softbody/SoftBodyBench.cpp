@@ -25,12 +25,7 @@ constexpr int STEPS = 33;
 // A world with bumpy terrain, the box yard and `count` bench cars resting on them.
 struct BenchScene {
     explicit BenchScene(int count) {
-        world.AddDefaultMaterial();
-        world.AddTerrain(*terrain, 1);
-        int id = 10;
-        for (const d_box_collider_data& box : BoxYard()) {
-            world.AddBox(box, id++);
-        }
+        world.AddYard(*terrain);
         for (int i = 0; i < count; ++i) {
             const float x = -10.5f + 6.0f * static_cast<float>(i % 4);
             const float z = i < 4 ? -4.0f : 5.0f;

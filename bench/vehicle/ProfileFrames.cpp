@@ -62,12 +62,7 @@ int RunSoft(int frames) {
     SkeletonHandle handle(skeleton);
     auto terrain = BumpyTerrain();
     World world;
-    world.AddDefaultMaterial();
-    world.AddTerrain(*terrain, 1);
-    int id = 10;
-    for (const d_box_collider_data& box : BoxYard()) {
-        world.AddBox(box, id++);
-    }
+    world.AddYard(*terrain);
     SoftBodyExchange body(handle.get(), static_cast<int>(skeleton.Nodes.size()),
                           norvik_float3{-10.5f, 1.2f, -4.0f});
     world.AddSoftBody(body, 100);

@@ -50,12 +50,7 @@ BodyState DropLattice(int lanes) {
     BodyState state;
     {
         World world;
-        world.AddDefaultMaterial();
-        world.AddTerrain(*terrain, 1);
-        int id = 10;
-        for (const d_box_collider_data& box : BoxYard()) {
-            world.AddBox(box, id++);
-        }
+        world.AddYard(*terrain);
         SoftBodyExchange body(handle.get(), static_cast<int>(skeleton.Nodes.size()), {1.0f, 3.0f, 2.0f});
         EXPECT_TRUE(world.AddSoftBody(body, 100)) << NorvikGetLastError();
         world.Start();

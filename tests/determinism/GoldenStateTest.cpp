@@ -82,12 +82,7 @@ uint64_t SoftBodyScene(int workers, int frames) {
     StateHash hash;
     {
         World world;
-        world.AddDefaultMaterial();
-        world.AddTerrain(*terrain, 1);
-        int id = 10;
-        for (const d_box_collider_data& box : BoxYard()) {
-            world.AddBox(box, id++);
-        }
+        world.AddYard(*terrain);
         world.AddMesh({{12, 0.2f, -3}, {18, 1.5f, -3}, {18, 1.5f, 3}, {12, 0.2f, 3}}, {0, 1, 2, 0, 2, 3}, 0,
                       30);
         const norvik_float3 origins[] = {

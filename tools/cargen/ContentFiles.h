@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +58,42 @@ inline nlohmann::json ReadJsonFile(const std::filesystem::path& path) {
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(path.string() + ": " + e.what());
     }
+}
+
+/// One option of a generator's command line: `flag VALUE`, with its default.
+struct GeneratorOption {
+    const char* flag;    ///< e.g. "--out"
+    const char* metavar; ///< e.g. "ASSETS_DIR", for the usage line
+    std::filesystem::path value;
+};
+
+/// The command line every generator shares: reads its options, runs `generate` with them and
+/// prints each written file. Exit status: 0 written, 1 the generator failed, 2 usage.
+inline int
+RunGenerator(const char* name, int argc, char** argv, std::vector<GeneratorOption> options,
+             const std::function<std::vector<std::string>(const std::vector<GeneratorOption>&)>& generate) {
+    for (int i = 1; i < argc; ++i) {
+        GeneratorOption* match = nullptr;
+        for (GeneratorOption& o : options)
+            if (std::strcmp(argv[i], o.flag) == 0 && i + 1 < argc)
+                match = &o;
+        if (!match) {
+            std::cerr << "usage: " << name;
+            for (const GeneratorOption& o : options)
+                std::cerr << " [" << o.flag << " " << o.metavar << "]";
+            std::cerr << "\n";
+            return 2;
+        }
+        match->value = argv[++i];
+    }
+    try {
+        for (const std::string& file : generate(options))
+            std::cout << name << ": wrote " << file << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << name << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace NorvikContent

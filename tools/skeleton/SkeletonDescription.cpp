@@ -6,36 +6,85 @@
 namespace NorvikSkeleton {
 namespace {
 
-// The binary form is little-endian, as is every host we build for, so values go in as their bytes.
-template <class T> void Put(std::vector<uint8_t>& out, T value) {
-    uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    out.insert(out.end(), bytes, bytes + sizeof(T));
+// One list of fields per record, in the order of the binary layout, serves the JSON writer, the
+// binary writer and the binary reader alike, so the three cannot drift apart. `R` is the record,
+// const for the writers; `f(name, field)` sees every field.
+template <class R, class F> void EachNodeField(R& n, F&& f) {
+    f("X", n.X);
+    f("Y", n.Y);
+    f("Z", n.Z);
+    f("Mass", n.Mass);
+    f("CanMove", n.CanMove);
+    f("Friction", n.Friction);
+    f("NoGround", n.NoGround);
 }
 
-void PutBool(std::vector<uint8_t>& out, bool value) {
-    out.push_back(value ? 1 : 0);
+template <class R, class F> void EachEdgeField(R& e, F&& f) {
+    f("Node1", e.Node1);
+    f("Node2", e.Node2);
+    f("Spring", e.Spring);
+    f("Damping", e.Damping);
+    f("DeformLimit", e.DeformLimit);
+    f("DeformLimitExpansion", e.DeformLimitExpansion);
+    f("Strength", e.Strength);
+    f("Stress", e.Stress);
+    f("PlasticCoef", e.PlasticCoef);
+    f("Shortbound", e.Shortbound);
+    f("Longbound", e.Longbound);
+    f("Precompression", e.Precompression);
+    f("Type", e.Type);
+    f("DestroyGroup", e.DestroyGroup);
+    f("IsMaster", e.IsMaster);
+    f("SbdSpring", e.SbdSpring);
+    f("SbdDamp", e.SbdDamp);
 }
 
-// Sequential reader that turns every read past the end into a failure instead of a wild read.
+template <class R, class F> void EachShockField(R& s, F&& f) {
+    f("EdgeId", s.EdgeId);
+    f("Side", s.Side);
+}
+
+template <class R, class F> void EachAxisField(R& a, F&& f) {
+    f("Center", a.Center);
+    f("X", a.X);
+    f("Y", a.Y);
+    f("Z", a.Z);
+}
+
+// Appends little-endian values (the byte order of every host we build for) and bools as one byte.
+struct Writer {
+    std::vector<uint8_t>& out;
+    template <class T> void operator()(const char*, const T& value) const {
+        const size_t at = out.size();
+        out.resize(at + sizeof(T));
+        std::memcpy(out.data() + at, &value, sizeof(T));
+    }
+    void operator()(const char*, bool value) const { out.push_back(value ? 1 : 0); }
+};
+
+// Sequential reader that turns every read past the end into a failure instead of a wild read. A
+// bool is read as a byte, any non-zero byte meaning true, as the engine reads it.
 class Reader {
 public:
     explicit Reader(const std::vector<uint8_t>& bytes) : data(bytes) {}
-    template <class T> T Get() {
-        T value{};
+    template <class T> void operator()(const char*, T& value) {
         if (data.size() - pos < sizeof(T)) {
             failed = true;
             pos = data.size();
-            return value;
+            return;
         }
         std::memcpy(&value, data.data() + pos, sizeof(T));
         pos += sizeof(T);
-        return value;
     }
-    bool GetBool() { return Get<uint8_t>() != 0; }
+    void operator()(const char* name, bool& value) {
+        uint8_t byte = 0;
+        (*this)(name, byte);
+        value = byte != 0;
+    }
     /// A count, refused when even records of `recordBytes` each could not fit in what is left.
-    size_t GetCount(size_t recordBytes) {
-        const uint64_t count = Get<uint64_t>();
+    size_t Count(size_t recordBytes) {
+        uint64_t count = 0;
+        (*this)("count", count);
         if (failed || count > (data.size() - pos) / recordBytes) {
             failed = true;
             return 0;
@@ -49,6 +98,13 @@ private:
     size_t pos = 0;
     bool failed = false;
 };
+
+// One JSON object of a record's fields.
+template <class R, class Each> nlohmann::json JsonObject(const R& record, Each each) {
+    nlohmann::json object = nlohmann::json::object();
+    each(record, [&](const char* name, const auto& value) { object[name] = value; });
+    return object;
+}
 
 constexpr size_t kNodeBytes = 22, kEdgeBytes = 65, kShockBytes = 8;
 
@@ -78,43 +134,25 @@ int32_t Skeleton::AddEdge(int32_t a, int32_t b, const EdgeKind& kind, float prec
 }
 
 std::string Skeleton::ToJson(int indent) const {
+    const auto node = [](const Node& n, auto&& f) { EachNodeField(n, f); };
+    const auto edge = [](const Edge& e, auto&& f) { EachEdgeField(e, f); };
+    const auto shock = [](const Shock& s, auto&& f) { EachShockField(s, f); };
+    const auto axis = [](const SB_Axis& a, auto&& f) { EachAxisField(a, f); };
     // nlohmann::json keeps keys sorted, which fixes the bytes of every generated skeleton file.
     nlohmann::json root;
     root["Nodes"] = nlohmann::json::array();
     for (const Node& n : Nodes) {
-        root["Nodes"].push_back({{"X", n.X},
-                                 {"Y", n.Y},
-                                 {"Z", n.Z},
-                                 {"Mass", n.Mass},
-                                 {"CanMove", n.CanMove},
-                                 {"Friction", n.Friction},
-                                 {"NoGround", n.NoGround}});
+        root["Nodes"].push_back(JsonObject(n, node));
     }
     root["Edges"] = nlohmann::json::array();
     for (const Edge& e : Edges) {
-        root["Edges"].push_back({{"Node1", e.Node1},
-                                 {"Node2", e.Node2},
-                                 {"Spring", e.Spring},
-                                 {"Damping", e.Damping},
-                                 {"DeformLimit", e.DeformLimit},
-                                 {"DeformLimitExpansion", e.DeformLimitExpansion},
-                                 {"Strength", e.Strength},
-                                 {"Stress", e.Stress},
-                                 {"PlasticCoef", e.PlasticCoef},
-                                 {"Shortbound", e.Shortbound},
-                                 {"Longbound", e.Longbound},
-                                 {"Precompression", e.Precompression},
-                                 {"Type", e.Type},
-                                 {"DestroyGroup", e.DestroyGroup},
-                                 {"IsMaster", e.IsMaster},
-                                 {"SbdSpring", e.SbdSpring},
-                                 {"SbdDamp", e.SbdDamp}});
+        root["Edges"].push_back(JsonObject(e, edge));
     }
     root["Shocks"] = nlohmann::json::array();
     for (const Shock& s : Shocks) {
-        root["Shocks"].push_back({{"EdgeId", s.EdgeId}, {"Side", s.Side}});
+        root["Shocks"].push_back(JsonObject(s, shock));
     }
-    root["Axis"] = {{"Center", Axis.Center}, {"X", Axis.X}, {"Y", Axis.Y}, {"Z", Axis.Z}};
+    root["Axis"] = JsonObject(Axis, axis);
     return root.dump(indent);
 }
 
@@ -122,39 +160,20 @@ std::vector<uint8_t> Skeleton::ToBinary() const {
     std::vector<uint8_t> out;
     out.reserve(8 + kNodeBytes * Nodes.size() + 8 + kEdgeBytes * Edges.size() + 8 +
                 kShockBytes * Shocks.size() + 16);
-    Put<uint64_t>(out, Nodes.size());
+    const Writer put{out};
+    put("count", static_cast<uint64_t>(Nodes.size()));
     for (const Node& n : Nodes) {
-        Put(out, n.X);
-        Put(out, n.Y);
-        Put(out, n.Z);
-        Put(out, n.Mass);
-        PutBool(out, n.CanMove);
-        Put(out, n.Friction);
-        PutBool(out, n.NoGround);
+        EachNodeField(n, put);
     }
-    Put<uint64_t>(out, Edges.size());
+    put("count", static_cast<uint64_t>(Edges.size()));
     for (const Edge& e : Edges) {
-        Put(out, e.Node1);
-        Put(out, e.Node2);
-        for (float f : {e.Spring, e.Damping, e.DeformLimit, e.DeformLimitExpansion, e.Strength, e.Stress,
-                        e.PlasticCoef, e.Shortbound, e.Longbound, e.Precompression}) {
-            Put(out, f);
-        }
-        Put(out, e.Type);
-        Put(out, e.DestroyGroup);
-        PutBool(out, e.IsMaster);
-        Put(out, e.SbdSpring);
-        Put(out, e.SbdDamp);
+        EachEdgeField(e, put);
     }
-    Put<uint64_t>(out, Shocks.size());
+    put("count", static_cast<uint64_t>(Shocks.size()));
     for (const Shock& s : Shocks) {
-        Put(out, s.EdgeId);
-        Put(out, s.Side);
+        EachShockField(s, put);
     }
-    Put(out, Axis.Center);
-    Put(out, Axis.X);
-    Put(out, Axis.Y);
-    Put(out, Axis.Z);
+    EachAxisField(Axis, put);
     return out;
 }
 
@@ -169,39 +188,19 @@ float Skeleton::TotalMass() const {
 bool FromBinary(const std::vector<uint8_t>& bytes, Skeleton& skeleton) {
     Reader r(bytes);
     Skeleton s;
-    s.Nodes.resize(r.GetCount(kNodeBytes));
+    s.Nodes.resize(r.Count(kNodeBytes));
     for (Node& n : s.Nodes) {
-        n.X = r.Get<float>();
-        n.Y = r.Get<float>();
-        n.Z = r.Get<float>();
-        n.Mass = r.Get<float>();
-        n.CanMove = r.GetBool();
-        n.Friction = r.Get<float>();
-        n.NoGround = r.GetBool();
+        EachNodeField(n, r);
     }
-    s.Edges.resize(r.GetCount(kEdgeBytes));
+    s.Edges.resize(r.Count(kEdgeBytes));
     for (Edge& e : s.Edges) {
-        e.Node1 = r.Get<int32_t>();
-        e.Node2 = r.Get<int32_t>();
-        for (float* f : {&e.Spring, &e.Damping, &e.DeformLimit, &e.DeformLimitExpansion, &e.Strength,
-                         &e.Stress, &e.PlasticCoef, &e.Shortbound, &e.Longbound, &e.Precompression}) {
-            *f = r.Get<float>();
-        }
-        e.Type = r.Get<int32_t>();
-        e.DestroyGroup = r.Get<int32_t>();
-        e.IsMaster = r.GetBool();
-        e.SbdSpring = r.Get<float>();
-        e.SbdDamp = r.Get<float>();
+        EachEdgeField(e, r);
     }
-    s.Shocks.resize(r.GetCount(kShockBytes));
+    s.Shocks.resize(r.Count(kShockBytes));
     for (Shock& sh : s.Shocks) {
-        sh.EdgeId = r.Get<int32_t>();
-        sh.Side = r.Get<int32_t>();
+        EachShockField(sh, r);
     }
-    s.Axis.Center = r.Get<int32_t>();
-    s.Axis.X = r.Get<int32_t>();
-    s.Axis.Y = r.Get<int32_t>();
-    s.Axis.Z = r.Get<int32_t>();
+    EachAxisField(s.Axis, r);
     if (r.Failed()) {
         return false;
     }

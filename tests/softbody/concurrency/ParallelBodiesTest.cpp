@@ -20,12 +20,7 @@ std::vector<norvik_float3> RunWorld(int bodies, int frames) {
     std::vector<norvik_float3> all;
     {
         World world;
-        world.AddDefaultMaterial();
-        world.AddTerrain(*terrain, 1);
-        int id = 10;
-        for (const d_box_collider_data& box : BoxYard()) {
-            world.AddBox(box, id++);
-        }
+        world.AddYard(*terrain);
         for (int i = 0; i < bodies; ++i) {
             exchange.push_back(std::make_unique<SoftBodyExchange>(
                 handle.get(), static_cast<int>(skeleton.Nodes.size()),
