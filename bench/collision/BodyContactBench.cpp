@@ -8,8 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/Object.h"
-#include "collision/CollisionWorld.h"
-#include "collision/CollisionWorld.h"
+#include "collision/CollisionManager.h"
 #include "collision/NodesColliderComponent.h"
 #include "norvik_fixtures/BodyFixtures.h"
 #include "norvik_fixtures/Scenes.h"

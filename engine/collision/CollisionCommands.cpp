@@ -8,7 +8,6 @@
 #include "app/Application.h"
 #include "app/CommandDispatcher.h"
 #include "collision/CollisionManager.h"
-#include "collision/CollisionWorld.h"
 #include "norvik/norvik_records_collision.h"
 #include "norvik/norvik_records_core.h"
 

@@ -1,6 +1,6 @@
 // The collision world: physics materials and the friction law, height-map terrains, static boxes
 // and triangles in a uniform-grid spatial hash, ray casts, and the list of body colliders used for
-// body-to-body contact. One instance per application (App::GetCollisionManager()).
+// body-to-body contact. One instance per application (App::GetCollisionManager(), declared at the end).
 //
 // Threads: node queries (GroundCollision, NodeCollision) run concurrently on the physics workers;
 // they only read the world and write the node passed in. Everything that changes the world runs on
@@ -216,3 +216,16 @@ constexpr uint32_t CellKey(int32_t cx, int32_t cz) {
 }
 
 } // namespace NorvikEngine
+
+// The process-wide instance: created on first use, applied after each step's contact phase and
+// deleted with the application through the runtime's hooks (CollisionWorld.cpp).
+namespace App {
+
+/// Creates the collision world on first use (no lock: first used on the main thread before any job).
+NorvikEngine::CollisionManager* GetCollisionManager();
+/// Deletes the collision world, if any, and forgets it; the next GetCollisionManager makes a new one.
+void DisposeCollisionManager();
+/// Applies the body contacts recorded in a step's late phase, if a collision world exists.
+void ApplyBodyContacts();
+
+} // namespace App

@@ -1,5 +1,5 @@
-#include "collision/CollisionWorld.h"
-
+// The process-wide collision world, and the hooks that tie its contact pass and lifetime to the
+// runtime's step and end.
 #include "app/SubsystemHooks.h"
 #include "collision/CollisionManager.h"
 #include "softbody/NodeWorld.h"

@@ -14,7 +14,6 @@
 #include "app/Initializer.h"
 #include "app/Object.h"
 #include "collision/CollisionManager.h"
-#include "collision/CollisionWorld.h"
 #include "softbody/SoftBodyComponent.h"
 
 namespace NorvikEngine {

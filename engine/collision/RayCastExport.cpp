@@ -5,7 +5,6 @@
 
 #include "app/LastError.h"
 #include "collision/CollisionManager.h"
-#include "collision/CollisionWorld.h"
 #include "math/Ray.h"
 #include "norvik_engine.h"
 

@@ -12,7 +12,6 @@
 
 #include "app/Initializer.h"
 #include "collision/CollisionManager.h"
-#include "collision/CollisionWorld.h"
 
 namespace NorvikEngine {
 

@@ -11,7 +11,6 @@
 #include "app/Initializer.h"
 #include "app/Object.h"
 #include "collision/CollisionManager.h"
-#include "collision/CollisionWorld.h"
 
 namespace NorvikEngine {
 

@@ -12,7 +12,6 @@
 #include "app/LastError.h"
 #include "app/ThreadPool.h"
 #include "collision/CollisionManager.h"
-#include "collision/CollisionWorld.h"
 #include "norvik/norvik_records_collision.h"
 #include "norvik/norvik_records_core.h"
 

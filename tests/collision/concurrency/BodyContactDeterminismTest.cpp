@@ -11,8 +11,7 @@
 
 #include "app/Object.h"
 #include "app/ThreadPool.h"
-#include "collision/CollisionWorld.h"
-#include "collision/CollisionWorld.h"
+#include "collision/CollisionManager.h"
 #include "collision/NodesColliderComponent.h"
 #include "norvik_fixtures/BodyFixtures.h"
 #include "norvik_fixtures/Scenes.h"
