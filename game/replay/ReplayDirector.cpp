@@ -3,10 +3,12 @@
 #include "shell/CameraController.h"
 #include "shell/CameraUIControl.h"
 #include "shell/DrivingHud.h"
+#include "shell/LoadingScreen.h"
 #include "shell/MainMenu.h"
 
 #include "visuals/CarAudioController.h"
 #include "visuals/SkidmarksManager.h"
+#include "visuals/SpeedometerController.h"
 #include "visuals/TrafficDriver.h"
 #include "visuals/WheelView.h"
 
@@ -70,6 +72,11 @@ PendingReplay& Pending() {
     return pending;
 }
 
+/// The loading screen still covers the track: it counts game time, which the replay stops.
+bool TrackLoading() {
+    return Host::SceneManager::FindObjectOfType<Shell::LoadingScreen>() != nullptr;
+}
+
 } // namespace
 
 void ReplayDirector::OpenOnStart(ReplayRing ring, std::string telemetryPath, bool quitAtEnd) {
@@ -78,7 +85,7 @@ void ReplayDirector::OpenOnStart(ReplayRing ring, std::string telemetryPath, boo
 
 bool ReplayDirector::OpenPending() {
     PendingReplay& p = Pending();
-    if (!p.ring || !Bridge::FWorld::IsStarted())
+    if (!p.ring || !Bridge::FWorld::IsStarted() || TrackLoading())
         return false;
     ReplayRing ring = std::move(*p.ring);
     p.ring.reset();
@@ -105,17 +112,20 @@ void ReplayDirector::Awake() {
 
 void ReplayDirector::Start() {
     // The HUD's REPLAY button (the HUD builds it; the director lives beside it).
-    if (auto* hud = Host::SceneManager::FindObjectOfType<Shell::DrivingHud>(true); hud && hud->replayButton) {
-        hudButton_ = hud->replayButton;
-        hudListener_ = hudButton_->onClick.AddListener([this] { Open(); });
-    }
+    if (auto* hud = Host::SceneManager::FindObjectOfType<Shell::DrivingHud>(true))
+        hudBinding_.Bind(hud->replayButton, [this] { Open(); });
 }
 
 void ReplayDirector::OnDestroy() {
-    if (playing_)
-        Close();
-    if (hudButton_ && hudListener_ >= 0)
-        hudButton_->onClick.RemoveListener(hudListener_);
+    // The scene is going (the game quits, or a headless replay ended): the cars may already be
+    // gone, so only what outlives the scene is put back.
+    if (playing_) {
+        playing_ = false;
+        cars_.clear();
+        Telemetry::SetCarLinesOverride({});
+        Host::Time::SetTimeScale(savedTimeScale_);
+        Bridge::FWorld::paused = false;
+    }
 }
 
 LevelInfo ReplayDirector::level() const {
@@ -203,6 +213,10 @@ bool ReplayDirector::Begin() {
         message_ = "the replay holds no frames";
         return false;
     }
+    if (TrackLoading()) {
+        message_ = "the track is still loading";
+        return false;
+    }
     if (!FindCars(message_))
         return false;
     playing_ = true;
@@ -218,7 +232,8 @@ bool ReplayDirector::Begin() {
             v.sideways = v.view->wheelSlipAmountSideways;
             v.total = v.view->totalSlip;
             v.lastSkidmark = v.view->lastSkidmark;
-            v.view->layMarks = false;
+            // The recording's marks are on the ground already; a saved replay lays its own as it plays.
+            v.view->layMarks = ring_ == &opened_;
             v.view->SetEnabled(false);
         }
     }
@@ -354,7 +369,7 @@ void ReplayDirector::ShowFrame(int index, bool advanced) {
             v.view->Step(dt, V(w.slipVector), V(w.hitPoint), V(record.velocity));
         }
     }
-    if (auto* manager = Visuals::SkidmarksManager::instance()) {
+    if (auto* manager = Visuals::SkidmarksManager::instance(); manager && ring_ == &live_) {
         const auto marks = ring_->marks(index);
         for (std::size_t k = 0; k < manager->skidmarks.size(); ++k)
             if (Visuals::Skidmarks* m = manager->skidmarks[k])
@@ -422,8 +437,13 @@ void ReplayDirector::Update() {
 }
 
 void ReplayDirector::LateUpdate() {
-    if (playing_)
-        UpdateCamera();
+    if (!playing_)
+        return;
+    UpdateCamera();
+    // Game time stands still, so the gauges' own update does not move them: they follow the
+    // recorded figures in real time.
+    if (auto* gauges = Host::SceneManager::FindObjectOfType<Visuals::SpeedometerController>())
+        gauges->Step(Host::Time::unscaledDeltaTime());
 }
 
 void ReplayDirector::OnEndOfFrame() {

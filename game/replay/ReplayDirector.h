@@ -17,6 +17,8 @@
 #include "replay/ReplayRecorder.h"
 #include "replay/ReplayRing.h"
 
+#include "shell/MainMenuBindings.h"
+
 #include "bridge/SoftBodyComponent.h"
 
 #include "host/components/UI.h"
@@ -36,7 +38,7 @@ class CarAudioController;
 } // namespace NorvikEngine::Visuals
 namespace NorvikEngine::Shell {
 class CameraController;
-}
+} // namespace NorvikEngine::Shell
 
 namespace NorvikEngine::Replay {
 
@@ -139,9 +141,7 @@ private:
     Host::Slider* slider_ = nullptr;
     Host::Text* status_ = nullptr;
     std::vector<Host::Node*> hiddenHud_;
-    Host::Button* hudButton_ = nullptr;
-    int hudListener_ = -1;
-    std::vector<std::pair<Host::Button*, int>> listeners_;
+    Shell::ClickBindings hudBinding_;
 };
 
 } // namespace NorvikEngine::Replay
