@@ -2,7 +2,7 @@
 // path and game-side buffers, with small hit and broken-edge capacities.
 #pragma once
 
-#include "../softbody/SoftBodyTestSupport.h"
+#include "norvik_fixtures/SoftBodyTestSupport.h"
 
 namespace BodiesTest {
 

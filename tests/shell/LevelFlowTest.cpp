@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "norvik_fixtures/ShellTestSupport.h"
 
 #include "shell/CameraController.h"
 #include "shell/DrivingHud.h"

@@ -1,7 +1,7 @@
 // Small builders for the menu tests: widgets on fresh nodes of the test scene, and a pointer tap.
 #pragma once
 
-#include "../shell/ShellTestSupport.h"
+#include "norvik_fixtures/ShellTestSupport.h"
 
 #include "host/components/UI.h"
 

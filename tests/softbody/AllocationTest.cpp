@@ -2,9 +2,9 @@
 // replacement of the global allocation functions shows it.
 #include <memory>
 
-#include "SoftBodyTestSupport.h"
 #include "norvik_fixtures/CountingAllocator.h"
 #include "norvik_fixtures/Skeletons.h"
+#include "norvik_fixtures/SoftBodyTestSupport.h"
 
 namespace SoftBodyTest {
 namespace {

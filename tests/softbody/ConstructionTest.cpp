@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "SoftBodyTestSupport.h"
 #include "app/Initializer.h"
+#include "norvik_fixtures/SoftBodyTestSupport.h"
 
 namespace SoftBodyTest {
 namespace {

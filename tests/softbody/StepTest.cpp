@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "SoftBodyTestSupport.h"
+#include "norvik_fixtures/SoftBodyTestSupport.h"
 
 namespace SoftBodyTest {
 namespace {

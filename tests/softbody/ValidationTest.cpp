@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "SoftBodyTestSupport.h"
 #include "app/ThreadPool.h"
 #include "app/Validation.h"
+#include "norvik_fixtures/SoftBodyTestSupport.h"
 
 namespace SoftBodyTest {
 namespace {
