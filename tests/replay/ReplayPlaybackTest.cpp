@@ -102,6 +102,12 @@ TEST_F(ReplayTest, PlaybackShowsEveryRecordedFrameExactlyAndLeavesTheCarsAsTheyW
         ASSERT_EQ(replay.position(), 10 + k);
         ExpectShows(ring, 10 + k);
     }
+    // At a quarter of the speed each recorded frame stays for four host frames of its length.
+    replay.SetRate(PlayRate::Quarter);
+    const int at = replay.position();
+    Drive(8, kThrottle, kSteer);
+    EXPECT_EQ(replay.position(), at + 2);
+    ExpectShows(ring, at + 2);
     replay.Close();
     EXPECT_FALSE(Bridge::FWorld::paused);
     EXPECT_EQ(FirstDifference(Poses(), before), "") << "leaving the replay shows the live cars again";

@@ -110,6 +110,26 @@ TEST_F(SkidmarksTest, GapsAfterJumpsAndOverwrittenMarksAreNotDrawn) {
     }
 }
 
+TEST_F(SkidmarksTest, AnEarlierFramesMarksCanBeShownAloneAcrossTheRing) {
+    // Ring of 4 after 6 marks (slots hold 4, 5, 2, 3; segments 3-4 and 4-5 are drawn): showing
+    // the first n marks drops every segment that ends at mark n or later.
+    struct Case {
+        int visible;
+        std::size_t vertices;
+    };
+    const Case cases[] = {{-1, 8}, {6, 8}, {5, 4}, {4, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        Skidmarks* m = MakeMarks(4);
+        Strip(*m, 6);
+        m->SetVisibleMarks(c.visible);
+        Frame();
+        EXPECT_EQ(m->mesh->vertexCount(), c.vertices) << "first " << c.visible << " marks";
+        if (c.vertices > 0) {
+            EXPECT_EQ(m->mesh->vertices()[0].position, m->skidmarks[3].posl) << c.visible;
+        }
+    }
+}
+
 TEST_F(SkidmarksTest, ManagerRestartsTheStripOnANewGroundAndCleans) {
     EXPECT_EQ(SkidmarksManager::AddSkidMark({0, 0, 1}, kUp, 0.5f, 0.25f, -1, 0), -1); // no manager yet
     Node* root = scene->CreateNode("Skidmarks");
