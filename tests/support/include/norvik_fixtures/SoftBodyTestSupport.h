@@ -13,6 +13,8 @@
 #include "softbody/SoftBodyComponent.h"
 #include "softbody/SoftBodyInit.h"
 
+#include "norvik_fixtures/Scenes.h"
+
 namespace SoftBodyTest {
 
 using namespace NorvikEngine;
@@ -56,23 +58,15 @@ inline SB_Config Pair(const SB_Edge& edge) {
     return c;
 }
 
-struct BodyRig {
+/// A soft body constructed by the engine's own initializer from `config`, with the game-side
+/// exchange buffers of the fixtures (so the two never differ in how a record is wired).
+struct BodyRig : NorvikFixtures::SoftBodyExchange {
     explicit BodyRig(const SB_Config& config, int hitCapacity = 16, int brokenCapacity = 8,
                      norvik_float3 originIn = {0, 0, 0})
-        : positions(config.Nodes.size()), origin(originIn), hits(static_cast<size_t>(hitCapacity)),
-          broken(static_cast<size_t>(brokenCapacity)) {
+        // Only the skeleton's address goes into the record here; the skeleton is filled below.
+        : SoftBodyExchange(&skeleton, static_cast<int>(config.Nodes.size()), originIn, hitCapacity,
+                           brokenCapacity) {
         skeleton.config = config;
-        record.skeleton = &skeleton;
-        record.positions_out = positions.data();
-        record.origin_in = &origin;
-        record.hit_count_out = &hitCount;
-        record.hits_out = hits.data();
-        record.broken_count_out = &brokenCount;
-        record.broken_out = broken.data();
-        record.velocity_out = &velocity;
-        record.hit_capacity = hitCapacity;
-        record.broken_capacity = brokenCapacity;
-        record.rotation = norvik_quaternion{0, 0, 0, 1};
         object = std::make_shared<Object>();
         init_SoftBodyComponent(object, record);
         body = object->GetComponents<SoftBodyComponent>().at(0);
@@ -82,14 +76,6 @@ struct BodyRig {
     edge_cl& edge(int i) { return body->edges.at(static_cast<size_t>(i)); }
 
     SB_Buffer skeleton;
-    std::vector<norvik_float3> positions;
-    norvik_float3 origin{};
-    norvik_float3 velocity{};
-    int32_t hitCount = -1;
-    std::vector<norvik_node_hit_record> hits;
-    int32_t brokenCount = -1;
-    std::vector<norvik_broken_edge_record> broken;
-    d_softbody_comp_data record{};
     std::shared_ptr<Object> object;
     std::shared_ptr<SoftBodyComponent> body;
 };
