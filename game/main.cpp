@@ -9,6 +9,7 @@
 #include "host/app/HostApp.h"
 #ifdef NORVIK_SHELL
 #include "shell/DemoDrive.h"
+#include "shell/ShellComponents.h"
 #endif
 #ifdef NORVIK_CAR_TELEMETRY
 #include "telemetry/CarTelemetry.h"
@@ -130,6 +131,12 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef NORVIK_SHELL
+    NorvikEngine::Shell::RegisterGameComponents();
+#endif
+#ifdef NORVIK_REPLAY
+    NorvikEngine::Replay::RegisterComponents();
+#endif
 #ifdef NORVIK_CAR_TELEMETRY
     if (!options.telemetryPath.empty())
         NorvikEngine::Telemetry::InstallCarTelemetry();

@@ -26,14 +26,17 @@
 
 #include <unistd.h>
 
+#include "bridge/BridgeComponents.h"
 #include "bridge/FWorld.h"
 #include "bridge/SoftBodyComponent.h"
 #include "host/app/HostApp.h"
+#include "host/core/Application.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
 #include "norvik_engine.h"
 #include "norvik_fixtures/CountingAllocator.h"
 #include "norvik_fixtures/Scenes.h"
+#include "visuals/VisualsComponents.h"
 
 namespace {
 
@@ -161,6 +164,8 @@ public:
         o.assetsFolder = root.string();
         o.dataFolder = (root / "data").string();
         Host::HostApp::Initialize(o);
+        NorvikEngine::Bridge::RegisterComponents();
+        NorvikEngine::Visuals::RegisterComponents();
         Host::SetPlaying(true);
         NorvikEngine::Bridge::FWorld::deltaTime = 0.0f;
         Host::SceneManager::LoadScene(0);

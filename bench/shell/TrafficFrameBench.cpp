@@ -13,6 +13,7 @@
 // only for the part of the job that outlasts the game side.
 //   bench_shell --benchmark_filter=HillsTraffic
 #include "shell/LevelManager.h"
+#include "shell/ShellComponents.h"
 #include "shell/TelemetryOverlay.h"
 
 #include "bridge/EngineApi.h"
@@ -22,6 +23,7 @@
 #include "visuals/TrafficDriver.h"
 
 #include "host/app/HostApp.h"
+#include "host/core/Application.h"
 #include "host/core/Preferences.h"
 #include "host/devices/Input.h"
 #include "host/scene/Lifecycle.h"
@@ -85,6 +87,7 @@ void HillsTraffic(benchmark::State& state) {
     o.assetsFolder = NORVIK_ASSETS_DIR;
     o.dataFolder = data.string();
     Host::HostApp::Initialize(o);
+    Shell::RegisterGameComponents();
     Host::Preferences::SetInt(Visuals::TrafficRoute::kCountKey, traffic);
     Host::Preferences::SetInt(Shell::TelemetryOverlay::kShownKey, 1);
     native = Bridge::EngineApi::Current();

@@ -3,6 +3,7 @@
 #include "bridge/TerrainSources.h"
 
 #include "host/components/Rendering.h"
+#include "host/core/Application.h"
 
 #include <memory>
 #include <stdexcept>

@@ -1,6 +1,8 @@
 // Registers the bridge's components with the host's component registry under their class names,
 // with readers for their authored settings, so that scene and prefab files can place them.
 // Settings use the members' own names; references to other components are node paths.
+#include "bridge/BridgeComponents.h"
+
 #include "bridge/BodyComponents.h"
 #include "bridge/DrivetrainComponents.h"
 #include "bridge/FObject.h"
@@ -35,17 +37,17 @@ FPhysicsMaterial ReadMaterial(const SettingsReader& r, std::size_t index, const 
         const std::string& key = it.key();
         try {
             if (key == "name")
-                m.name = SettingsReader::Convert<std::string>(*it);
+                m.name = Host::FromJson<std::string>(*it);
             else if (key == "StaticFriction")
-                m.StaticFriction = SettingsReader::Convert<float>(*it);
+                m.StaticFriction = Host::FromJson<float>(*it);
             else if (key == "DynamicFriction")
-                m.DynamicFriction = SettingsReader::Convert<float>(*it);
+                m.DynamicFriction = Host::FromJson<float>(*it);
             else if (key == "sVelocity")
-                m.sVelocity = SettingsReader::Convert<float>(*it);
+                m.sVelocity = Host::FromJson<float>(*it);
             else if (key == "Adhesion")
-                m.Adhesion = SettingsReader::Convert<float>(*it);
+                m.Adhesion = Host::FromJson<float>(*it);
             else if (key == "FluidFriction")
-                m.FluidFriction = SettingsReader::Convert<float>(*it);
+                m.FluidFriction = Host::FromJson<float>(*it);
             else
                 fail("unknown field '" + key + "'");
         } catch (const Host::SceneLoadError&) {
@@ -82,11 +84,11 @@ void ReadTriangles(DynamicColliderComponent& c, const SettingsReader& r) {
             if (t.is_object()) {
                 if (t.size() != 3 || !t.contains("v0") || !t.contains("v1") || !t.contains("v2"))
                     throw std::runtime_error("expected exactly v0, v1 and v2");
-                c.Triangles.push_back({SettingsReader::Convert<std::int32_t>(t.at("v0")),
-                                       SettingsReader::Convert<std::int32_t>(t.at("v1")),
-                                       SettingsReader::Convert<std::int32_t>(t.at("v2"))});
+                c.Triangles.push_back({Host::FromJson<std::int32_t>(t.at("v0")),
+                                       Host::FromJson<std::int32_t>(t.at("v1")),
+                                       Host::FromJson<std::int32_t>(t.at("v2"))});
             } else {
-                auto v = SettingsReader::Convert<std::vector<std::int32_t>>(t);
+                auto v = Host::FromJson<std::vector<std::int32_t>>(t);
                 if (v.size() != 3)
                     throw std::runtime_error("expected three node indices");
                 c.Triangles.push_back({v[0], v[1], v[2]});
@@ -185,12 +187,8 @@ void ReadEsc(ESCComponent& e, const SettingsReader& r) {
 
 } // namespace
 
-} // namespace NorvikEngine::Bridge
-
-/// Kept by the linker in every program that links the library (see CMakeLists.txt).
-extern "C" void NorvikBridgeRegisterComponents() {
-    using namespace NorvikEngine::Bridge;
-    using NorvikEngine::Host::ComponentRegistry;
+void RegisterComponents() {
+    using Host::ComponentRegistry;
     ComponentRegistry::Register<FWorld>("FWorld", ReadWorld);
     ComponentRegistry::Register<FObject>("FObject");
     ComponentRegistry::Register<FStaticBoxCollider>("FStaticBoxCollider",
@@ -228,6 +226,4 @@ extern "C" void NorvikBridgeRegisterComponents() {
     ComponentRegistry::Register<StaticMeshComponent>("StaticMeshComponent", ReadStaticMesh);
 }
 
-namespace {
-const bool kRegistered = (NorvikBridgeRegisterComponents(), true);
-} // namespace
+} // namespace NorvikEngine::Bridge

@@ -2,6 +2,7 @@
 
 #include "bridge/NativeValue.h"
 
+#include "host/core/Application.h"
 #include "host/core/Time.h"
 #include "host/scene/Scene.h"
 

@@ -22,6 +22,7 @@
 #include "bridge/FWorld.h"
 
 #include "host/app/HostApp.h"
+#include "host/core/Application.h"
 #include "host/core/Time.h"
 #include "host/devices/Input.h"
 #include "host/scene/ComponentRegistry.h"
@@ -39,7 +40,10 @@ namespace NorvikEngine::Replay {
 using Host::Vector2;
 using Host::Vector3;
 
-NORVIK_HOST_COMPONENT(ReplayDirector, "ReplayDirector", [](ReplayDirector&, const Host::SettingsReader&) {});
+void RegisterComponents() {
+    Host::ComponentRegistry::Register<ReplayDirector>("ReplayDirector",
+                                                      [](ReplayDirector&, const Host::SettingsReader&) {});
+}
 
 namespace {
 

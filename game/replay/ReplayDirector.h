@@ -45,6 +45,9 @@ namespace NorvikEngine::Replay {
 enum class PlayRate { Normal, Quarter, Hold };
 enum class ReplayView { Chase, Orbit, Free };
 
+/// Registers the replay's component; the driving HUD offers the replay once the type is known.
+void RegisterComponents();
+
 class ReplayDirector : public Host::Behaviour {
 public:
     static constexpr float kQuarter = 0.25f;

@@ -13,6 +13,7 @@
 
 #include "visuals/CarInputController.h"
 
+#include "host/core/Application.h"
 #include "host/scene/ComponentRegistry.h"
 #include "host/scene/Scene.h"
 

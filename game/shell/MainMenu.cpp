@@ -6,6 +6,7 @@
 #include "shell/SettingsWindow.h"
 #include "shell/StandardGameLoader.h"
 
+#include "host/core/Application.h"
 #include "host/core/Preferences.h"
 #include "host/scene/Scene.h"
 

@@ -1,5 +1,7 @@
 // Registers the car-input and traffic-driver components with the host's component registry under their class
 // names, so that scene and prefab files place them with their authored settings.
+#include "visuals/VisualsComponents.h"
+
 #include "visuals/CarInputController.h"
 #include "visuals/TrafficDriver.h"
 
@@ -9,12 +11,8 @@ namespace NorvikEngine::Visuals {
 
 using Host::SettingsReader;
 
-} // namespace NorvikEngine::Visuals
-
-/// Kept by the linker in every program that links the library (see CMakeLists.txt).
-extern "C" void NorvikVisualsRegisterCarInput() {
-    using namespace NorvikEngine::Visuals;
-    using NorvikEngine::Host::ComponentRegistry;
+void RegisterCarInputComponents() {
+    using Host::ComponentRegistry;
     ComponentRegistry::Register<MobileInputButton>("MobileInputButton",
                                                    &NorvikEngine::Host::ReadButtonSettings);
     ComponentRegistry::Register<CarInputController>(
@@ -38,6 +36,9 @@ extern "C" void NorvikVisualsRegisterCarInput() {
         "CarPaint", [](CarPaint& p, const SettingsReader& r) { r.Read("color", p.color); });
 }
 
-namespace {
-const bool kRegistered = (NorvikVisualsRegisterCarInput(), true);
-} // namespace
+void RegisterComponents() {
+    RegisterCarInputComponents();
+    RegisterPresentationComponents();
+}
+
+} // namespace NorvikEngine::Visuals

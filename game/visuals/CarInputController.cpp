@@ -2,6 +2,7 @@
 
 #include "bridge/CarInputs.h"
 
+#include "host/core/Application.h"
 #include "host/core/Preferences.h"
 #include "host/core/Time.h"
 #include "host/devices/Input.h"

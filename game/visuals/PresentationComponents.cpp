@@ -2,10 +2,8 @@
 // soft bodies' debug view) with the host's component registry under their class names, so that
 // scene and prefab files place them with their authored settings. The settings keep the members'
 // names.
-//
-// The static library's linker would drop this object from a program that names none of its
-// symbols, so the registration is a named function that the shell's object library calls (and
-// that runs itself when this object is linked for any other reason).
+#include "visuals/VisualsComponents.h"
+
 #include "visuals/AnalogGauge.h"
 #include "visuals/AudioManager.h"
 #include "visuals/CarAudioController.h"
@@ -19,10 +17,11 @@
 
 #include "host/scene/ComponentRegistry.h"
 
-extern "C" void NorvikVisualsRegisterPresentation() {
-    using namespace NorvikEngine::Visuals;
-    using NorvikEngine::Host::ComponentRegistry;
-    using NorvikEngine::Host::SettingsReader;
+namespace NorvikEngine::Visuals {
+
+void RegisterPresentationComponents() {
+    using Host::ComponentRegistry;
+    using Host::SettingsReader;
 
     ComponentRegistry::Register<LatticeDebugView>("LatticeDebugView",
                                                   [](LatticeDebugView&, const SettingsReader&) {});
@@ -81,6 +80,4 @@ extern "C" void NorvikVisualsRegisterPresentation() {
                                                        });
 }
 
-namespace {
-const bool kRegistered = (NorvikVisualsRegisterPresentation(), true);
-} // namespace
+} // namespace NorvikEngine::Visuals

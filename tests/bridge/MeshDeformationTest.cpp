@@ -10,7 +10,9 @@
 #include "host/gl/MeshDeformKernel.h"
 #include "host/scene/Scene.h"
 
+#include "bridge/BridgeComponents.h"
 #include "norvik_fixtures/Skeletons.h"
+#include "visuals/VisualsComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,8 @@ protected:
         o.assetsFolder = "assets";
         o.dataFolder = (std::filesystem::temp_directory_path() / "norvik_bridge_mesh").string();
         Host::HostApp::Initialize(o);
+        NorvikEngine::Bridge::RegisterComponents();
+        NorvikEngine::Visuals::RegisterComponents();
         Host::Gl::RegisterMeshDeformKernel();
         scene = &Host::SceneManager::CreateEmptyScene("mesh");
         skeleton = NorvikFixtures::SmallCarSkeleton();

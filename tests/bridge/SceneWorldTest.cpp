@@ -10,13 +10,16 @@
 #include "host/app/HostApp.h"
 #include "host/app/ScriptedInput.h"
 #include "host/components/Rendering.h"
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/core/Resources.h"
 #include "host/core/Time.h"
 #include "host/devices/Input.h"
-#include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
 
+#include "bridge/BridgeComponents.h"
 #include "norvik_engine.h"
+#include "visuals/VisualsComponents.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -86,6 +89,8 @@ protected:
         o.assetsFolder = root().string();
         o.dataFolder = (root() / "data").string();
         Host::HostApp::Initialize(o);
+        NorvikEngine::Bridge::RegisterComponents();
+        NorvikEngine::Visuals::RegisterComponents();
         Host::SetPlaying(true);
         FWorld::deltaTime = 0.0f;
     }
@@ -126,7 +131,7 @@ TEST_F(BridgeScene, WorldWithCarAndTerrainStartsStepsAndDisposes) {
 
     world.StartLevel();
     Frames(120);
-    ASSERT_EQ(Host::Lifecycle::errorCount(), 0);
+    ASSERT_EQ(Host::Failures::count(), 0);
     SoftBodyComponent& car = Car();
     for (Vector3 p : car.NodePositions())
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
@@ -231,7 +236,7 @@ TEST_F(BridgeScene, ScriptedInputDrivesTheCarForwardAndSteersIt) {
     Frames(90, &script); // then steer right, still on the throttle
     const float turned = Bridge::SignedAngle(straight, nose(), Vector3::up());
     EXPECT_GT(turned, 10.0f); // clockwise seen from above: to the right
-    ASSERT_EQ(Host::Lifecycle::errorCount(), 0);
+    ASSERT_EQ(Host::Failures::count(), 0);
 }
 
 // The player's controls of a frame go into the physics job launched in that frame, wherever the
@@ -279,7 +284,7 @@ TEST_F(BridgeScene, InputOfAFrameReachesThatFramesPhysicsJobWhateverTheRootOrder
         // The job launched with the throttle has turned the engine faster than the same job without.
         const Run idle = drive(scene, false);
         EXPECT_GT(pressed.rpm, idle.rpm + 1.0f);
-        EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
+        EXPECT_EQ(Host::Failures::count(), 0);
     }
 }
 
@@ -309,7 +314,7 @@ TEST_F(BridgeScene, UnusableCarIsLeftOutNamedAndTheRestOfTheLevelRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Host::Lifecycle::ResetErrors();
+        Host::Failures::Reset();
         SoftBodyComponent::skeletonSource = [bytes = c.bytes] { return bytes; };
         FWorld& world = Load(kWorldScene);
         ::testing::internal::CaptureStderr();
@@ -320,7 +325,7 @@ TEST_F(BridgeScene, UnusableCarIsLeftOutNamedAndTheRestOfTheLevelRuns) {
         EXPECT_THAT(world.loadErrors[0], ::testing::HasSubstr(c.says));
         EXPECT_THAT(world.loadErrors[0], ::testing::HasSubstr("Car"));
         EXPECT_THAT(stderrText, ::testing::HasSubstr("error: " + world.loadErrors[0]));
-        EXPECT_EQ(Host::Lifecycle::errorCount(), 1);
+        EXPECT_EQ(Host::Failures::count(), 1);
 
         ASSERT_EQ(world._objects.size(), 1u); // the terrain alone
         EXPECT_EQ(world._objects[0]->node().name(), "Terrain");
@@ -345,7 +350,7 @@ TEST_F(BridgeScene, MissingHeightFileIsNamedAndTheTerrainLeftOut) {
     EXPECT_TRUE(world._objects.empty());
     // No record of the terrain was sent; the world itself started.
     EXPECT_EQ(engine.Names(), (std::vector<std::string>{"RunTimer1", "SortData3", "RunTimer2"}));
-    Host::Lifecycle::ResetErrors();
+    Host::Failures::Reset();
 }
 
 } // namespace

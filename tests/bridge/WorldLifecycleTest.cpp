@@ -2,7 +2,7 @@
 
 #include "bridge/FWorld.h"
 
-#include "host/scene/Lifecycle.h"
+#include "host/core/Failures.h"
 
 #include <gtest/gtest.h>
 
@@ -279,7 +279,7 @@ TEST_F(WorldLifecycle, RefusedCommandsAreReportedAndTheirObjectsLeftOut) {
             return "Bad record: edge node 9999 out of range";
         return "";
     };
-    NorvikEngine::Host::Lifecycle::ResetErrors();
+    NorvikEngine::Host::Failures::Reset();
     ::testing::internal::CaptureStderr();
     world->StartLevel();
     b.object.ResetObject();
@@ -294,7 +294,7 @@ TEST_F(WorldLifecycle, RefusedCommandsAreReportedAndTheirObjectsLeftOut) {
     EXPECT_NE(world->loadErrors[1].find("engine refused collider"), std::string::npos);
     EXPECT_NE(err.find("error: engine refused the reset of '(no scene node)': Bad record"),
               std::string::npos);
-    EXPECT_EQ(NorvikEngine::Host::Lifecycle::errorCount(), 3);
+    EXPECT_EQ(NorvikEngine::Host::Failures::count(), 3);
     EXPECT_TRUE(a.object.isDisposed);
     EXPECT_TRUE(bad.isDisposed);
     EXPECT_EQ(a.component.freed, 1); // its set-up buffers were freed all the same
@@ -307,5 +307,5 @@ TEST_F(WorldLifecycle, RefusedCommandsAreReportedAndTheirObjectsLeftOut) {
     a.object.Destroyed(); // the refused object's scene object going away sends nothing
     bad.Destroyed();
     EXPECT_EQ(engine.Names(), (std::vector<std::string>{"ConvertValue", "ConvertValue2"}));
-    NorvikEngine::Host::Lifecycle::ResetErrors();
+    NorvikEngine::Host::Failures::Reset();
 }

@@ -15,6 +15,8 @@
 #include "host/scene/Scene.h"
 
 #include "ContentFiles.h"
+#include "bridge/BridgeComponents.h"
+#include "visuals/VisualsComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,8 @@ protected:
         o.assetsFolder = "assets";
         o.dataFolder = data.string();
         Host::HostApp::Initialize(o);
+        NorvikEngine::Bridge::RegisterComponents();
+        NorvikEngine::Visuals::RegisterComponents();
         scene = &Host::SceneManager::CreateEmptyScene("body_frame");
     }
     void TearDown() override {

@@ -10,6 +10,8 @@
 #include "host/gl/WindowedApp.h"
 #include "host/scene/Scene.h"
 
+#include "shell/ShellComponents.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -27,6 +29,7 @@ protected:
         options.width = 640;
         options.height = 360;
         app() = std::make_unique<WindowedApp>(options, true);
+        NorvikEngine::Shell::RegisterGameComponents();
     }
     static void TearDownTestSuite() {
         app().reset();

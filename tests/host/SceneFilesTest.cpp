@@ -1,5 +1,7 @@
 #include "HostTestSupport.h"
 
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/scene/SceneLoader.h"
 
 #include <fstream>
@@ -183,14 +185,14 @@ TEST_F(SceneFilesTest, AsyncLoadReplacesTheSceneAndRaisesTheUnloadedEvent) {
 
     // A failing load keeps the scene and reports the error through the operation.
     auto bad = SceneManager::LoadSceneAsync(7);
-    const int errorsBefore = Lifecycle::errorCount();
+    const int errorsBefore = Failures::count();
     ::testing::internal::CaptureStderr();
     Frame();
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("error: scene load failed: "));
     EXPECT_TRUE(bad->isDone);
     EXPECT_THAT(bad->error, HasSubstr("no scene with build index 7"));
     EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 1);
-    EXPECT_EQ(Lifecycle::errorCount(), errorsBefore + 1); // the run ends with a failure status
+    EXPECT_EQ(Failures::count(), errorsBefore + 1); // the run ends with a failure status
 }
 
 TEST_F(SceneFilesTest, QuitUnloadsTheSceneOnce) {

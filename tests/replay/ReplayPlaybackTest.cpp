@@ -18,6 +18,7 @@ using Host::Vector3;
 
 class ReplayTest : public Shell::Testing::DrivingTest {
 protected:
+    ReplayTest() { RegisterComponents(); }
     static constexpr float kThrottle = 1.0f, kSteer = 0.3f;
 
     ReplayDirector& Director() {

@@ -6,6 +6,7 @@
 #include "shell/CameraController.h"
 
 #include "host/components/Rendering.h"
+#include "host/core/Failures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,7 +71,7 @@ TEST_F(CameraOnTrackTest, CarOnItsRoofLeavesTheCameraAboveGroundBehindAndLevel) 
             EXPECT_LT(Vector3::Dot(toCamera, Forward()), -3.0f) << "not behind the car";
         }
     }
-    EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
+    EXPECT_EQ(Host::Failures::count(), 0);
     std::filesystem::remove_all(assets);
 }
 

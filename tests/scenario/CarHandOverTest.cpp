@@ -11,9 +11,11 @@
 
 #include "host/app/HostApp.h"
 #include "host/components/UI.h"
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/core/Preferences.h"
-#include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
+#include "shell/ShellComponents.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -40,6 +42,7 @@ protected:
         o.assetsFolder = "assets";
         o.dataFolder = data.string();
         HostApp::Initialize(o);
+        NorvikEngine::Shell::RegisterGameComponents();
         SetPlaying(true);
     }
     void TearDown() override {
@@ -98,7 +101,7 @@ TEST_F(CarHandOverTest, RallyPickedInTheGarageDrivesOnEveryTrack) {
         ASSERT_EQ(SceneManager::GetActiveScene()->buildIndex(), 0);
     }
     EXPECT_EQ(Preferences::GetInt(MainMenu::kCarKey), 1);
-    EXPECT_EQ(Lifecycle::errorCount(), 0);
+    EXPECT_EQ(Failures::count(), 0);
 }
 
 TEST_F(CarHandOverTest, StoredCarWithoutADrivableModelFallsBackToTheFirstCar) {
@@ -119,7 +122,7 @@ TEST_F(CarHandOverTest, StoredCarWithoutADrivableModelFallsBackToTheFirstCar) {
         const int shown = SceneManager::FindObjectOfType<CarSelection>(true)->currentSelected;
         EXPECT_EQ(shown, c.stored >= 0 && c.stored < 3 ? c.stored : 0);
     }
-    EXPECT_EQ(Lifecycle::errorCount(), 0);
+    EXPECT_EQ(Failures::count(), 0);
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "bridge/SoftBodyComponent.h"
 
 #include "host/app/HostApp.h"
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/core/Resources.h"
-#include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
 
 #include "norvik_engine.h"
+#include "shell/ShellComponents.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -72,6 +74,7 @@ protected:
 
 TEST_F(LoadErrorTest, LoadingScreenNamesTheRefusedCarAndWaitsForThePlayer) {
     Host::HostApp::Initialize(options);
+    NorvikEngine::Shell::RegisterGameComponents();
     ::testing::internal::CaptureStderr();
     Host::SceneManager::LoadScene(kProvingGround);
     Host::SetPlaying(true);
@@ -90,12 +93,13 @@ TEST_F(LoadErrorTest, LoadingScreenNamesTheRefusedCarAndWaitsForThePlayer) {
     loading->continueButton->onClick.Invoke();
     EXPECT_FALSE(loading->node().activeInHierarchy());
     Frames(10);
-    EXPECT_EQ(Host::Lifecycle::errorCount(), 1); // the refusal, and nothing failed after it
+    EXPECT_EQ(Host::Failures::count(), 1); // the refusal, and nothing failed after it
 }
 
 TEST_F(LoadErrorTest, HeadlessRunEndsWithFailureNamingTheCar) {
     options.sceneIndex = kProvingGround;
     options.frames = 20;
+    NorvikEngine::Shell::RegisterGameComponents();
     ::testing::internal::CaptureStderr();
     const int status = Host::HostApp::RunHeadless(options);
     const std::string err = ::testing::internal::GetCapturedStderr();

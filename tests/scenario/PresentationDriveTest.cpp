@@ -4,6 +4,7 @@
 // nothing.
 #include "norvik_fixtures/DrivingFixture.h"
 
+#include "host/core/Failures.h"
 #include "visuals/AudioManager.h"
 #include "visuals/CarAudioController.h"
 #include "visuals/Skidmarks.h"
@@ -49,7 +50,7 @@ TEST_F(PresentationDriveTest, SlideLaysMarksWithSkidSoundAndWallHitCrashes) {
         crashHeard = !crash->processedAudioTasks.empty();
     }
     EXPECT_TRUE(crashHeard) << "no crash sound when hitting the wall";
-    EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
+    EXPECT_EQ(Host::Failures::count(), 0);
 }
 
 } // namespace

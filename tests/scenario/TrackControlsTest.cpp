@@ -10,6 +10,8 @@
 #include "visuals/CarInputController.h"
 
 #include "host/components/UI.h"
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/core/Time.h"
 
 #include <algorithm>
@@ -61,7 +63,7 @@ TEST_F(TrackControlsTest, SlowMotionResetAndGarageFromTheHud) {
     EXPECT_FALSE(Bridge::FWorld::IsStarted());
     EXPECT_FLOAT_EQ(Host::Time::timeScale(), 1.0f) << "slow motion stays on the track";
     EXPECT_EQ(Bridge::FWorld::currentTimeScale, 1.0f);
-    EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
+    EXPECT_EQ(Host::Failures::count(), 0);
 }
 
 // The HUD's pedals drive the player's car, and the level manager left without an authored player
@@ -105,7 +107,7 @@ TEST_F(TrackControlsTest, TouchPedalsDriveThePlayersCarWhenAParkedCarComesFirst)
     Host::Input::FeedPointer({Host::PointerAction::Kind::Up, 0, at});
     Step(0.0f, 0.0f);
     EXPECT_EQ(Sample().throttle, 0.0f);
-    EXPECT_EQ(Host::Lifecycle::errorCount(), 0);
+    EXPECT_EQ(Host::Failures::count(), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "host/core/Time.h"
 #include "host/scene/ComponentRegistry.h"
+#include "shell/ShellComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,7 @@ protected:
         o.assetsFolder = "tests/shell/data/assets";
         o.dataFolder = data.string();
         NorvikEngine::Host::HostApp::Initialize(o);
+        NorvikEngine::Shell::RegisterGameComponents();
         if (!NorvikEngine::Host::ComponentRegistry::Find("FWorld"))
             NorvikEngine::Host::ComponentRegistry::Register<FWorld>("FWorld");
         SceneManager::LoadScene(0);

@@ -14,9 +14,11 @@
 
 #include "host/app/HostApp.h"
 #include "host/components/UI.h"
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/core/Preferences.h"
-#include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
+#include "shell/ShellComponents.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -56,6 +58,7 @@ protected:
         o.dataFolder = (root() / "data").string();
         fs::remove_all(o.dataFolder);
         HostApp::Initialize(o);
+        NorvikEngine::Shell::RegisterGameComponents();
         SetPlaying(true);
     }
     void TearDown() override {
@@ -138,7 +141,7 @@ TEST_F(MenuFlowTest, GarageToTrackAndBack) {
     // The showroom opens on the car taken to the track; the declined consent is not asked again.
     EXPECT_EQ(SceneManager::FindObjectOfType<CarSelection>(true)->currentSelected, 1);
     EXPECT_FALSE(SceneManager::FindNode("DataCollectionPermission", true)->activeSelf());
-    EXPECT_EQ(Lifecycle::errorCount(), 0); // no component callback threw on the way
+    EXPECT_EQ(Failures::count(), 0); // no component callback threw on the way
 }
 
 // Each dialog the menu opens takes every tap: the buttons behind it and beside it (the garage's

@@ -2,10 +2,9 @@
 
 #include "visuals/Skidmarks.h"
 #include "visuals/SkidmarksManager.h"
+#include "visuals/VisualsComponents.h"
 
 #include <gtest/gtest.h>
-
-extern "C" void NorvikVisualsRegisterPresentation();
 
 using namespace NorvikEngine::Visuals;
 using NorvikEngine::Host::Node;
@@ -152,7 +151,7 @@ TEST_F(SkidmarksTest, ManagerRestartsTheStripOnANewGroundAndCleans) {
 }
 
 TEST_F(SkidmarksTest, ManagerInstantiatesTheShippedTemplatePerGroundKind) {
-    NorvikVisualsRegisterPresentation();
+    NorvikEngine::Visuals::RegisterComponents();
     Node* root = scene->CreateNode("SkidmarksManager");
     root->SetActive(false);
     auto* manager = root->AddComponent<SkidmarksManager>();

@@ -1,27 +1,14 @@
 // The host's own component types and their authored settings.
-#include "host/app/HostApp.h"
+#include "host/app/BuiltinComponents.h"
+
+#include "host/app/InputProbe.h"
 #include "host/components/Audio.h"
-#include "host/components/InputProbe.h"
 #include "host/components/Rendering.h"
 #include "host/components/UI.h"
 #include "host/devices/Input.h"
 #include "host/scene/ComponentRegistry.h"
-#include "host/scene/SceneLoader.h"
 
 namespace NorvikEngine::Host {
-
-void InputProbe::Start() {
-    for (Button* b : buttons)
-        if (b)
-            b->onClick.AddListener([this] { ++clicks; });
-}
-
-void InputProbe::Update() {
-    Telemetry::Set("horizontal", Input::GetAxis("Horizontal"));
-    Telemetry::Set("vertical", Input::GetAxis("Vertical"));
-    Telemetry::Set("scroll", Input::GetAxis("Mouse ScrollWheel"));
-    Telemetry::Set("clicks", clicks);
-}
 
 namespace {
 template <class T>

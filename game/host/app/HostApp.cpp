@@ -1,12 +1,15 @@
 // The frame loop, telemetry, the headless runner and the windowed-runner hook.
 #include "host/app/HostApp.h"
 
+#include "host/app/BuiltinComponents.h"
 #include "host/app/ScriptedInput.h"
 #include "host/assets/Compute.h"
 #include "host/components/Audio.h"
 #include "host/components/Rendering.h"
 #include "host/components/UI.h"
 #include "host/core/Analytics.h"
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/core/Preferences.h"
 #include "host/core/Resources.h"
 #include "host/core/Time.h"
@@ -270,7 +273,7 @@ void HostApp::Initialize(const RunOptions& options) {
     Preferences::Open(data);
     OpenAnalytics(data);
     Screen::SetSize(options.width, options.height);
-    ComponentRegistry::Find(""); // registers the built-in types now rather than mid-load
+    RegisterBuiltinComponents();
 }
 
 void HostApp::UpdateFrame(float unscaledDt) {
@@ -318,6 +321,7 @@ void HostApp::Shutdown() {
 void HostApp::Reset() {
     Lifecycle::Reset();
     ResetSceneManager();
+    ResetApplication();
     SceneLoader::ResetBuildList();
     Time::Reset();
     Input::Reset();
@@ -328,7 +332,7 @@ void HostApp::Reset() {
     DebugDraw::SetEnabled(false);
     OnlineServices::Reset();
     ResetAnalytics();
-    Lifecycle::ResetErrors();
+    Failures::Reset();
     Assets::Clear();
     ShutDown() = false;
 }
@@ -388,8 +392,8 @@ int HostApp::RunHeadless(const RunOptions& options, const FrameHooks& hooks) {
     Telemetry::Close();
     if (status == 0 && Application::isQuitRequested())
         status = Application::exitCode();
-    if (status == 0 && Lifecycle::errorCount() > 0) {
-        std::fprintf(stderr, "error: %d failure(s) during the run (see above)\n", Lifecycle::errorCount());
+    if (status == 0 && Failures::count() > 0) {
+        std::fprintf(stderr, "error: %d failure(s) during the run (see above)\n", Failures::count());
         status = 1;
     }
     return status;

@@ -2,9 +2,10 @@
 #include "host/app/ScriptedInput.h"
 
 #include "host/components/UI.h"
+#include "host/core/Application.h"
 #include "host/core/ContentLimits.h"
+#include "host/core/JsonConvert.h"
 #include "host/core/Resources.h"
-#include "host/scene/ComponentRegistry.h"
 #include "host/scene/Scene.h"
 
 #include <algorithm>
@@ -38,27 +39,25 @@ ScriptedInput ScriptedInput::Parse(const nlohmann::json& j, const std::string& s
                 const std::string& k = it.key();
                 const auto& v = it.value();
                 if (k == "frame") {
-                    step.frame = SettingsReader::Convert<std::int64_t>(v);
+                    step.frame = FromJson<std::int64_t>(v);
                     if (step.frame < 1)
                         throw std::runtime_error("frame: must be 1 or more");
                 } else if (k == "axes") {
                     if (!v.is_object())
                         throw std::runtime_error("axes: expected an object");
                     for (auto a = v.begin(); a != v.end(); ++a)
-                        step.axes.emplace_back(a.key(), a.value().is_null()
-                                                            ? std::optional<float>()
-                                                            : SettingsReader::Convert<float>(a.value()));
+                        step.axes.emplace_back(a.key(), a.value().is_null() ? std::optional<float>()
+                                                                            : FromJson<float>(a.value()));
                 } else if (k == "keys") {
                     if (!v.is_object())
                         throw std::runtime_error("keys: expected an object of key: true/false");
                     for (auto a = v.begin(); a != v.end(); ++a)
-                        step.keys.emplace_back(Key(a.key(), "keys"),
-                                               SettingsReader::Convert<bool>(a.value()));
+                        step.keys.emplace_back(Key(a.key(), "keys"), FromJson<bool>(a.value()));
                 } else if (k == "press") {
-                    for (auto& name : SettingsReader::Convert<std::vector<std::string>>(v))
+                    for (auto& name : FromJson<std::vector<std::string>>(v))
                         step.press.push_back(Key(name, "press"));
                 } else if (k == "scroll") {
-                    step.scroll = SettingsReader::Convert<float>(v);
+                    step.scroll = FromJson<float>(v);
                 } else if (k == "pointer") {
                     if (!v.is_array())
                         throw std::runtime_error("pointer: expected an array");
@@ -66,7 +65,7 @@ ScriptedInput ScriptedInput::Parse(const nlohmann::json& j, const std::string& s
                         Pointer ptr;
                         if (!p.is_object() || !p.contains("action"))
                             throw std::runtime_error("pointer: each action needs \"action\"");
-                        std::string action = SettingsReader::Convert<std::string>(p["action"]);
+                        std::string action = FromJson<std::string>(p["action"]);
                         if (action == "down")
                             ptr.kind = PointerAction::Kind::Down;
                         else if (action == "move")
@@ -76,11 +75,11 @@ ScriptedInput ScriptedInput::Parse(const nlohmann::json& j, const std::string& s
                         else
                             throw std::runtime_error("pointer: action must be down, move or up");
                         if (p.contains("id"))
-                            ptr.id = SettingsReader::Convert<int>(p["id"]);
+                            ptr.id = FromJson<int>(p["id"]);
                         if (p.contains("position"))
-                            ptr.position = SettingsReader::Convert<Vector2>(p["position"]);
+                            ptr.position = FromJson<Vector2>(p["position"]);
                         if (p.contains("target"))
-                            ptr.target = SettingsReader::Convert<std::string>(p["target"]);
+                            ptr.target = FromJson<std::string>(p["target"]);
                         if (!ptr.position && ptr.target.empty())
                             throw std::runtime_error("pointer: give a position or a target");
                         step.pointer.push_back(ptr);

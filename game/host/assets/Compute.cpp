@@ -2,8 +2,8 @@
 #include "host/assets/Compute.h"
 
 #include "host/core/ContentLimits.h"
+#include "host/core/JsonConvert.h"
 #include "host/core/Resources.h"
-#include "host/scene/ComponentRegistry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -159,9 +159,9 @@ std::shared_ptr<ComputeProgram> ComputeProgram::Load(const std::string& name) {
             if (!v.is_object())
                 throw std::runtime_error("expected an object");
             if (v.contains("source"))
-                k.source = SettingsReader::Convert<std::string>(v["source"]);
+                k.source = FromJson<std::string>(v["source"]);
             if (v.contains("threadGroupSize")) {
-                auto g = SettingsReader::Convert<std::vector<std::uint32_t>>(v["threadGroupSize"]);
+                auto g = FromJson<std::vector<std::uint32_t>>(v["threadGroupSize"]);
                 if (g.size() != 3 || g[0] == 0 || g[1] == 0 || g[2] == 0)
                     throw std::runtime_error("threadGroupSize: expected three positive integers");
                 for (int i = 0; i < 3; ++i)

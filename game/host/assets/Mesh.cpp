@@ -3,8 +3,8 @@
 
 #include "host/assets/Compute.h"
 #include "host/core/ContentLimits.h"
+#include "host/core/JsonConvert.h"
 #include "host/core/Resources.h"
-#include "host/scene/ComponentRegistry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +15,11 @@ namespace NorvikEngine::Host {
 Mesh::Mesh(std::string name) : _name(std::move(name)), _subMeshes(1) {}
 Mesh::~Mesh() = default;
 
-std::shared_ptr<Mesh> Mesh::Load(const std::string& path) {
+std::shared_ptr<Mesh> Mesh::Load(const std::string& name) {
+    return LoadFile(Assets::PathOf("meshes", name, ".json").string());
+}
+
+std::shared_ptr<Mesh> Mesh::LoadFile(const std::string& path) {
     auto bytes = ReadFileBytes(path);
     nlohmann::json j;
     try {
@@ -28,7 +32,7 @@ std::shared_ptr<Mesh> Mesh::Load(const std::string& path) {
         if (!j.contains(name))
             return false;
         try {
-            out = SettingsReader::Convert<std::decay_t<decltype(out)>>(j.at(name));
+            out = FromJson<std::decay_t<decltype(out)>>(j.at(name));
         } catch (const std::exception& e) {
             throw std::runtime_error("'" + path + "': " + name + ": " + e.what());
         }

@@ -56,7 +56,9 @@ public:
     ~Mesh();
     /// Reads a mesh asset (JSON: "vertices", "normals", "colors", "uv", "submeshes" of index
     /// arrays); throws std::runtime_error naming the file.
-    static std::shared_ptr<Mesh> Load(const std::string& path);
+    static std::shared_ptr<Mesh> LoadFile(const std::string& path);
+    /// Mesh `name` of assets/meshes (".json" when the name has no extension).
+    static std::shared_ptr<Mesh> Load(const std::string& name);
 
     const std::string& name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }

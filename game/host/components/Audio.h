@@ -5,6 +5,7 @@
 // same with sound or silence. Clips are loaded from WAV files (PCM 16-bit or float32).
 #pragma once
 
+#include "host/assets/AudioClip.h"
 #include "host/scene/Node.h"
 
 #include <cstdint>
@@ -13,29 +14,6 @@
 #include <vector>
 
 namespace NorvikEngine::Host {
-
-class AudioClip {
-public:
-    /// Interleaved float samples in [-1, 1].
-    AudioClip(std::string name, std::vector<float> samples, int channels, int frequency);
-    /// Reads a WAV file; throws std::runtime_error naming the file on a bad or missing file.
-    static std::shared_ptr<AudioClip> LoadWav(const std::string& path);
-
-    const std::string& name() const { return _name; }
-    int channels() const { return _channels; }
-    int frequency() const { return _frequency; } ///< samples per second per channel, Hz
-    std::int64_t samples() const {
-        return _channels ? static_cast<std::int64_t>(_data.size()) / _channels : 0;
-    }
-    float length() const { return _frequency ? static_cast<float>(samples()) / _frequency : 0.0f; } ///< s
-    const std::vector<float>& data() const { return _data; }
-
-private:
-    std::string _name;
-    std::vector<float> _data;
-    int _channels;
-    int _frequency;
-};
 
 class AudioSource : public Behaviour {
 public:

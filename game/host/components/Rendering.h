@@ -6,7 +6,10 @@
 // of its node, Terrain, ParticleSystem, then DebugDraw's lines, then the UI (host/components/UI.h).
 #pragma once
 
+#include "host/assets/Material.h"
 #include "host/assets/Mesh.h"
+#include "host/assets/TerrainData.h"
+#include "host/assets/Texture.h"
 #include "host/core/Math.h"
 #include "host/scene/Node.h"
 
@@ -16,44 +19,6 @@
 #include <vector>
 
 namespace NorvikEngine::Host {
-
-/// RGBA8 texture; row 0 is the top of the image.
-class Texture {
-public:
-    Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
-    /// Reads a PNG or JPEG (std::runtime_error naming the file).
-    static std::shared_ptr<Texture> Load(const std::string& path);
-
-    const std::string& name() const { return _name; }
-    int width() const { return _width; }
-    int height() const { return _height; }
-    const std::vector<std::uint8_t>& pixels() const { return _pixels; }
-    std::uint64_t version() const { return _version; }
-
-private:
-    std::string _name;
-    int _width, _height;
-    std::vector<std::uint8_t> _pixels;
-    std::uint64_t _version = 1;
-};
-
-class Material {
-public:
-    enum class Shading { Lit, Unlit, Transparent, VertexColor };
-
-    explicit Material(std::string name = "Material") : _name(std::move(name)) {}
-    /// Reads assets/materials/<name>.json: {"color": [r,g,b,a], "texture": "<name>", "shading": "lit"}.
-    static std::shared_ptr<Material> Load(const std::string& name);
-
-    const std::string& name() const { return _name; }
-    Color color = Color::white();          ///< multiplies the texture and vertex colour
-    std::shared_ptr<Texture> texture;      ///< may be null: plain colour
-    Vector2 textureScale = Vector2::one(); ///< uv tiling
-    Shading shading = Shading::Lit;
-
-private:
-    std::string _name;
-};
 
 /// Holds the mesh of its node.
 class MeshFilter : public Behaviour {
@@ -108,55 +73,6 @@ struct RenderSettings {
     static inline bool fog = true;
     static inline Color fogColor{0.62f, 0.70f, 0.80f, 1.0f};
     static inline float fogDensity = 0.0025f; ///< exponential fog, 1/m
-};
-
-/// A terrain texture layer.
-struct TerrainLayer {
-    std::shared_ptr<Texture> diffuseTexture;
-    Vector2 tileSize{10.0f, 10.0f}; ///< m covered by one repeat of the texture
-    Color tint = Color::white();
-};
-
-/// Height map and weight map of a terrain.
-class TerrainData {
-public:
-    /// Reads assets/terrains/<name>.json: {"size": [x, height, z], "heightmapResolution": n,
-    /// "heights": "<raw 16-bit file under streaming/Terrains>" or [n*n values 0..1],
-    /// "alphamap": {"width": w, "height": h, "layers": L, "weights": [h*w*L values]},
-    /// "layers": [{"texture": "<name>", "tileSize": [x, z]}]} (std::runtime_error naming the file).
-    static std::shared_ptr<TerrainData> Load(const std::string& name);
-
-    /// World size: x width, y the height of a sample of 1, z depth; m.
-    Vector3 size{1000.0f, 600.0f, 1000.0f};
-    int heightmapResolution() const { return _resolution; }
-    /// Heights normalised [0, 1], row-major: index row × resolution + column; rows run along z,
-    /// columns along x.
-    const std::vector<float>& heights() const { return _heights; }
-    float GetHeight(int row, int column) const {
-        return _heights.at(static_cast<std::size_t>(row) * _resolution + column);
-    }
-    void SetHeights(int resolution, std::vector<float> heights);
-    /// Height in metres at world-local (x, z) by bilinear interpolation.
-    float SampleHeight(float x, float z) const;
-
-    std::vector<TerrainLayer> layers;
-    int alphamapWidth() const { return _alphaW; }
-    int alphamapHeight() const { return _alphaH; }
-    int alphamapLayers() const { return _alphaLayers; }
-    /// Weight of `layer` at map cell (row, column); rows along z, columns along x.
-    float GetAlpha(int row, int column, int layer) const;
-    /// Weights [h][w][layers] flattened row-major.
-    void SetAlphamaps(int width, int height, int layerCount, std::vector<float> weights);
-    const std::vector<float>& alphamaps() const { return _alpha; }
-
-    std::uint64_t version() const { return _version; }
-
-private:
-    int _resolution = 0;
-    std::vector<float> _heights;
-    int _alphaW = 0, _alphaH = 0, _alphaLayers = 0;
-    std::vector<float> _alpha;
-    std::uint64_t _version = 1;
 };
 
 /// Places TerrainData at its node's world position (its corner; the terrain extends along +x, +z).

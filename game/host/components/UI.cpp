@@ -2,6 +2,8 @@
 // actions to the topmost widget under the pointer.
 #include "host/components/UI.h"
 
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/devices/Input.h"
 #include "host/scene/ComponentRegistry.h"
 #include "host/scene/Lifecycle.h"
@@ -149,7 +151,7 @@ template <class F> void Deliver(UIElement* target, F&& call) {
         if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled())
             handlers.push_back(h);
     for (PointerHandler* h : handlers)
-        Lifecycle::Call("pointer event", [&] { call(*h); });
+        Failures::Guard("pointer event", [&] { call(*h); });
 }
 } // namespace
 

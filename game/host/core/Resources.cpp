@@ -1,14 +1,6 @@
 // Byte resources, streaming assets, safe paths, atomic writes and the typed asset cache.
 #include "host/core/Resources.h"
 
-#include "host/assets/Compute.h"
-#include "host/assets/Mesh.h"
-#include "host/components/Audio.h"
-#include "host/components/Rendering.h"
-#include "host/core/ContentLimits.h"
-#include "host/scene/ComponentRegistry.h"
-#include "host/scene/Scene.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -153,44 +145,28 @@ AssetState& A() {
     return a;
 }
 
-std::string WithExtension(std::string_view name, const char* ext) {
+} // namespace
+
+std::string WithExtension(std::string_view name, const char* extension) {
     std::string n(name);
     if (fs::path(n).extension().empty())
-        n += ext;
+        n += extension;
     return n;
 }
 
-std::shared_ptr<AudioClip> LoadAsset(AudioClip*, std::string_view name) {
-    return AudioClip::LoadWav(SafePath(Assets::root() / "sounds", WithExtension(name, ".wav")).string());
+fs::path Assets::PathOf(std::string_view folder, std::string_view name, const char* extension) {
+    return SafePath(root() / folder, WithExtension(name, extension));
 }
-std::shared_ptr<Mesh> LoadAsset(Mesh*, std::string_view name) {
-    return Mesh::Load(SafePath(Assets::root() / "meshes", WithExtension(name, ".json")).string());
-}
-std::shared_ptr<Material> LoadAsset(Material*, std::string_view name) {
-    return Material::Load(std::string(name));
-}
-std::shared_ptr<Texture> LoadAsset(Texture*, std::string_view name) {
-    return Texture::Load(SafePath(Assets::root() / "textures", WithExtension(name, ".png")).string());
-}
-std::shared_ptr<Prefab> LoadAsset(Prefab*, std::string_view name) {
-    return Prefab::Load(std::string(name));
-}
-std::shared_ptr<ComputeProgram> LoadAsset(ComputeProgram*, std::string_view name) {
-    return ComputeProgram::Load(std::string(name));
-}
-std::shared_ptr<TerrainData> LoadAsset(TerrainData*, std::string_view name) {
-    return TerrainData::Load(std::string(name));
-}
-} // namespace
 
-template <class T> std::shared_ptr<T> Assets::Load(std::string_view name) {
-    auto key = std::make_pair(std::type_index(typeid(T)), std::string(name));
+std::shared_ptr<void> Assets::Cached(const std::type_info& type, std::string_view name,
+                                     const std::function<std::shared_ptr<void>(const std::string&)>& load) {
+    auto key = std::make_pair(std::type_index(type), std::string(name));
     auto& cache = A().cache;
     if (auto it = cache.find(key); it != cache.end())
-        return std::static_pointer_cast<T>(it->second);
-    std::shared_ptr<T> loaded;
+        return it->second;
+    std::shared_ptr<void> loaded;
     try {
-        loaded = LoadAsset(static_cast<T*>(nullptr), name);
+        loaded = load(key.second);
     } catch (const ResourceError&) {
         throw;
     } catch (const std::exception& e) {
@@ -199,14 +175,6 @@ template <class T> std::shared_ptr<T> Assets::Load(std::string_view name) {
     cache[key] = loaded;
     return loaded;
 }
-
-template std::shared_ptr<AudioClip> Assets::Load<AudioClip>(std::string_view);
-template std::shared_ptr<Mesh> Assets::Load<Mesh>(std::string_view);
-template std::shared_ptr<Material> Assets::Load<Material>(std::string_view);
-template std::shared_ptr<Texture> Assets::Load<Texture>(std::string_view);
-template std::shared_ptr<Prefab> Assets::Load<Prefab>(std::string_view);
-template std::shared_ptr<ComputeProgram> Assets::Load<ComputeProgram>(std::string_view);
-template std::shared_ptr<TerrainData> Assets::Load<TerrainData>(std::string_view);
 
 void Assets::Clear() {
     A().cache.clear();
@@ -217,32 +185,6 @@ const fs::path& Assets::root() {
 void Assets::SetRoot(fs::path root) {
     A().root = fs::absolute(std::move(root));
     A().cache.clear();
-}
-
-// --- Prefab files ---
-
-std::shared_ptr<Prefab> Prefab::Load(const std::string& name) {
-    std::string file = "prefabs/" + WithExtension(name, ".json");
-    fs::path path;
-    try {
-        path = SafePath(Assets::root() / "prefabs", WithExtension(name, ".json"));
-    } catch (const ResourceError& e) {
-        throw SceneLoadError("prefab '" + name + "': " + e.what());
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SceneLoadError(file + ": cannot open the file (prefab '" + name + "')");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json top;
-    try {
-        top = ContentLimits::ParseJson(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneLoadError(file + ": not valid JSON: " + e.what());
-    }
-    if (!top.is_object() || !top.contains("root") || !top["root"].is_object() || top.size() != 1)
-        throw SceneLoadError(file + ": top level: expected {\"root\": <node>}");
-    return std::make_shared<Prefab>(name, file, top["root"]);
 }
 
 } // namespace NorvikEngine::Host

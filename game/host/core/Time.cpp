@@ -1,8 +1,8 @@
 // Frame time, time scale and delayed calls.
 #include "host/core/Time.h"
 
-#include "host/scene/Lifecycle.h"
-#include "host/scene/Node.h"
+#include "host/core/Failures.h"
+#include "host/core/HostObject.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,7 +61,7 @@ std::int64_t Time::frameCount() {
     return T().frames;
 }
 
-int Time::CallDelayed(std::function<void()> fn, float seconds, bool unscaled, const Behaviour* owner) {
+int Time::CallDelayed(std::function<void()> fn, float seconds, bool unscaled, const HostObject* owner) {
     Delayed d;
     d.token = ++T().nextToken;
     d.unscaled = unscaled;
@@ -108,7 +108,7 @@ void Time::RunDelayedCalls() {
             if (!alive || !*alive)
                 continue;
         }
-        Lifecycle::Call("delayed call", d.fn);
+        Failures::Guard("delayed call", d.fn);
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace NorvikEngine::Host {
 
-class Behaviour;
+class HostObject;
 
 class Time {
 public:
@@ -31,7 +31,7 @@ public:
     /// frame where delayed calls run (after Update, before LateUpdate). With an owner the call
     /// is dropped if the owner is destroyed first. Returns a token for Cancel.
     static int CallDelayed(std::function<void()> fn, float seconds, bool unscaled = false,
-                           const Behaviour* owner = nullptr);
+                           const HostObject* owner = nullptr);
     static void Cancel(int token);
 
     /// Loop side: begins a frame of `unscaledDt` seconds.

@@ -313,37 +313,42 @@ void ShowcaseControls::Update() {
     }
 }
 
-NORVIK_HOST_COMPONENT(ShowcaseControls, "ShowcaseControls", [](ShowcaseControls& c, const SettingsReader& s) {
-    s.ReadComponent("button", c.button);
-    s.ReadComponent("slider", c.slider);
-    s.ReadComponent("status", c.status);
-    s.ReadComponent("flag", c.flag);
-    s.ReadComponent("sound", c.sound);
-});
+void RegisterShowcaseComponents() {
+    ComponentRegistry::Register<ShowcaseControls>("ShowcaseControls",
+                                                  [](ShowcaseControls& c, const SettingsReader& s) {
+                                                      s.ReadComponent("button", c.button);
+                                                      s.ReadComponent("slider", c.slider);
+                                                      s.ReadComponent("status", c.status);
+                                                      s.ReadComponent("flag", c.flag);
+                                                      s.ReadComponent("sound", c.sound);
+                                                  });
 
-NORVIK_HOST_COMPONENT(ShowcaseTerrain, "ShowcaseTerrain", [](ShowcaseTerrain& c, const SettingsReader& s) {
-    s.Read("size", c.size);
-    s.Read("resolution", c.resolution);
-});
+    ComponentRegistry::Register<ShowcaseTerrain>("ShowcaseTerrain",
+                                                 [](ShowcaseTerrain& c, const SettingsReader& s) {
+                                                     s.Read("size", c.size);
+                                                     s.Read("resolution", c.resolution);
+                                                 });
 
-NORVIK_HOST_COMPONENT(ShowcaseShape, "ShowcaseShape", [](ShowcaseShape& c, const SettingsReader& s) {
-    std::string shape = "box";
-    s.Read("shape", shape);
-    if (shape != "box" && shape != "sphere") {
-        s.Fail("shape", "expected \"box\" or \"sphere\"");
-    }
-    c.shape = shape == "box" ? ShowcaseShape::Shape::Box : ShowcaseShape::Shape::Sphere;
-    s.Read("size", c.size);
-    s.Read("color", c.color);
-});
+    ComponentRegistry::Register<ShowcaseShape>(
+        "ShowcaseShape", [](ShowcaseShape& c, const SettingsReader& s) {
+            std::string shape = "box";
+            s.Read("shape", shape);
+            if (shape != "box" && shape != "sphere") {
+                s.Fail("shape", "expected \"box\" or \"sphere\"");
+            }
+            c.shape = shape == "box" ? ShowcaseShape::Shape::Box : ShowcaseShape::Shape::Sphere;
+            s.Read("size", c.size);
+            s.Read("color", c.color);
+        });
 
-NORVIK_HOST_COMPONENT(ShowcaseFlag, "ShowcaseFlag", [](ShowcaseFlag& c, const SettingsReader& s) {
-    s.Read("size", c.size);
-    s.Read("columns", c.columns);
-    s.Read("rows", c.rows);
-    s.Read("amplitude", c.amplitude);
-    s.Read("frequency", c.frequency);
-    s.Read("color", c.color);
-});
+    ComponentRegistry::Register<ShowcaseFlag>("ShowcaseFlag", [](ShowcaseFlag& c, const SettingsReader& s) {
+        s.Read("size", c.size);
+        s.Read("columns", c.columns);
+        s.Read("rows", c.rows);
+        s.Read("amplitude", c.amplitude);
+        s.Read("frequency", c.frequency);
+        s.Read("color", c.color);
+    });
+}
 
 } // namespace NorvikEngine::Host::Gl

@@ -15,6 +15,9 @@
 
 namespace NorvikEngine::Host::Gl {
 
+/// Registers the showcase components (the windowed runner does, before any scene loads).
+void RegisterShowcaseComponents();
+
 // Adds a Terrain built from rolling hills: grass low, dirt on slopes, rock high.
 class ShowcaseTerrain : public Behaviour {
 public:

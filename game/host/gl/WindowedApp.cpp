@@ -3,12 +3,14 @@
 #include "host/assets/Compute.h"
 #include "host/components/Audio.h"
 #include "host/components/Rendering.h"
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/devices/Input.h"
 #include "host/gl/GlCompute.h"
 #include "host/gl/MeshDeformKernel.h"
 #include "host/gl/OpenAlAudio.h"
+#include "host/gl/Showcase.h"
 #include "host/scene/ComponentRegistry.h"
-#include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@ WindowedApp::WindowedApp(const RunOptions& options, bool hiddenWindow) : options
     settings.hidden = hiddenWindow;
     window_ = std::make_unique<Window>(settings);
     RegisterMeshDeformKernel();
+    RegisterShowcaseComponents();
     ComputeSystem::SetBackend(std::make_unique<GlComputeBackend>());
     AudioSystem::SetBackend(OpenAlAudioBackend::CreateOrSilent());
     HostApp::Initialize(options);
@@ -176,8 +179,8 @@ int WindowedApp::Run(const RunOptions& options) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
     }
-    if (Lifecycle::errorCount() > 0) {
-        std::fprintf(stderr, "error: %d failure(s) during the run (see above)\n", Lifecycle::errorCount());
+    if (Failures::count() > 0) {
+        std::fprintf(stderr, "error: %d failure(s) during the run (see above)\n", Failures::count());
         return 1;
     }
     return Application::exitCode();

@@ -2,13 +2,15 @@
 // settings reader, so authored settings come from the files. A bad file never half-loads: every
 // failure is a SceneLoadError whose message names the file, the node path and the field.
 //
-// Registering: call ComponentRegistry::Register<T>("Name", reader) from a function your library
-// runs at start-up, or put NORVIK_HOST_COMPONENT(T, "Name", reader) in a .cpp. A registrar object in
-// a static library is only linked when something else in its object file is referenced, so a
-// library that relies on it should be an OBJECT library (or register explicitly).
+// Registering: each library has one named function that calls ComponentRegistry::Register<T>("Name",
+// reader) for its types, and the program (or test) that composes the libraries calls it before
+// loading a scene. No registration runs from a static initialiser: a static library's object that
+// nothing references is not linked, and its types would go missing silently.
 #pragma once
 
+#include "host/core/JsonConvert.h"
 #include "host/core/Math.h"
+#include "host/core/Resources.h"
 #include "host/scene/Node.h"
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -24,14 +27,6 @@
 #include <vector>
 
 namespace NorvikEngine::Host {
-
-class Prefab;
-class AudioClip;
-class Mesh;
-class Material;
-class Texture;
-class ComputeProgram;
-class TerrainData;
 
 /// A scene or prefab file that cannot be loaded. what() is the full message
 /// ("<file>: node '<path>': <component>.<field>: <problem>").
@@ -82,7 +77,7 @@ public:
         if (!Has(field))
             return;
         try {
-            out = Convert<T>(_settings.at(std::string(field)));
+            out = FromJson<T>(_settings.at(std::string(field)));
         } catch (const SceneLoadError&) {
             throw;
         } catch (const std::exception& e) {
@@ -128,20 +123,39 @@ public:
             }
         });
     }
-    /// Asset references by name, relative to their folder under assets/: clips in sounds/,
+    /// An asset reference by name, relative to its folder under assets/ (clips in sounds/,
     /// meshes in meshes/, materials in materials/, textures in textures/, prefabs in prefabs/,
-    /// compute programs in shaders/, terrains in terrains/. A missing or bad asset is an error.
-    void ReadAsset(std::string_view field, std::shared_ptr<AudioClip>& out) const;
-    void ReadAsset(std::string_view field, std::shared_ptr<Mesh>& out) const;
-    void ReadAsset(std::string_view field, std::shared_ptr<Material>& out) const;
-    void ReadAsset(std::string_view field, std::shared_ptr<Texture>& out) const;
-    void ReadAsset(std::string_view field, std::shared_ptr<Prefab>& out) const;
-    void ReadAsset(std::string_view field, std::shared_ptr<ComputeProgram>& out) const;
-    void ReadAsset(std::string_view field, std::shared_ptr<TerrainData>& out) const;
-    void ReadAssets(std::string_view field, std::vector<std::shared_ptr<Material>>& out) const;
-    void ReadAssets(std::string_view field, std::vector<std::shared_ptr<Prefab>>& out) const;
-    void ReadAssets(std::string_view field, std::vector<std::shared_ptr<Texture>>& out) const;
-
+    /// compute programs in shaders/, terrains in terrains/); null or "" for none. A missing or
+    /// bad asset is an error.
+    template <class T> void ReadAsset(std::string_view field, std::shared_ptr<T>& out) const {
+        auto name = ReadAssetName(field);
+        if (!name)
+            return;
+        if (name->empty()) {
+            out.reset();
+            return;
+        }
+        try {
+            out = Assets::Load<T>(*name);
+        } catch (const std::exception& e) {
+            Fail(field, e.what());
+        }
+    }
+    /// A list of asset references (an array of names).
+    template <class T> void ReadAssets(std::string_view field, std::vector<std::shared_ptr<T>>& out) const {
+        std::vector<std::string> names;
+        Read(field, names);
+        if (!Has(field))
+            return;
+        out.clear();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            try {
+                out.push_back(Assets::Load<T>(names[i]));
+            } catch (const std::exception& e) {
+                Fail(field, "item " + std::to_string(i) + ": " + e.what());
+            }
+        }
+    }
     /// Raises the load error for `field` with this problem.
     [[noreturn]] void Fail(std::string_view field, const std::string& problem) const {
         Fail(_ctx, field, problem);
@@ -150,11 +164,11 @@ public:
     /// The node at `path` in the context's scope; a load error when there is none.
     static Node* Resolve(const Context& ctx, std::string_view field, const std::string& path);
 
-    template <class T> static T Convert(const nlohmann::json& j);
-
 private:
     /// Reads a reference path; false when absent or null.
     bool ReadPath(std::string_view field, std::string& path) const;
+    /// An asset name; none when absent or null.
+    std::optional<std::string> ReadAssetName(std::string_view field) const;
     void MarkUsed(std::string_view field) const { _used.insert(std::string(field)); }
 
     const nlohmann::json& _settings;
@@ -163,78 +177,6 @@ private:
     mutable std::set<std::string, std::less<>> _used;
     mutable bool _allUsed = false;
 };
-
-// Conversions from JSON for the settings types.
-namespace detail {
-template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
-float JsonFloat(const nlohmann::json& j);
-std::vector<float> JsonFloats(const nlohmann::json& j, std::size_t count);
-} // namespace detail
-
-template <class T> T SettingsReader::Convert(const nlohmann::json& j) {
-    if constexpr (std::is_same_v<T, bool>) {
-        if (!j.is_boolean())
-            throw std::runtime_error("expected true or false");
-        return j.get<bool>();
-    } else if constexpr (std::is_enum_v<T>) {
-        if (!j.is_number_integer())
-            throw std::runtime_error("expected an integer");
-        return static_cast<T>(j.get<std::int64_t>());
-    } else if constexpr (std::is_integral_v<T>) {
-        if (!j.is_number_integer())
-            throw std::runtime_error("expected an integer");
-        auto v = j.get<std::int64_t>();
-        if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-            v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
-            throw std::runtime_error("integer out of range");
-        return static_cast<T>(v);
-    } else if constexpr (std::is_floating_point_v<T>) {
-        return static_cast<T>(detail::JsonFloat(j));
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!j.is_string())
-            throw std::runtime_error("expected a string");
-        return j.get<std::string>();
-    } else if constexpr (std::is_same_v<T, Vector2>) {
-        auto f = detail::JsonFloats(j, 2);
-        return {f[0], f[1]};
-    } else if constexpr (std::is_same_v<T, Vector3>) {
-        auto f = detail::JsonFloats(j, 3);
-        return {f[0], f[1], f[2]};
-    } else if constexpr (std::is_same_v<T, Vector4>) {
-        auto f = detail::JsonFloats(j, 4);
-        return {f[0], f[1], f[2], f[3]};
-    } else if constexpr (std::is_same_v<T, Color>) {
-        if (j.is_array() && j.size() == 3) {
-            auto f = detail::JsonFloats(j, 3);
-            return {f[0], f[1], f[2], 1.0f};
-        }
-        auto f = detail::JsonFloats(j, 4);
-        return {f[0], f[1], f[2], f[3]};
-    } else if constexpr (std::is_same_v<T, Quaternion>) {
-        if (j.is_object() && j.contains("euler")) {
-            auto f = detail::JsonFloats(j.at("euler"), 3);
-            return Quaternion::Euler(f[0], f[1], f[2]);
-        }
-        auto f = detail::JsonFloats(j, 4);
-        return Quaternion{f[0], f[1], f[2], f[3]}.normalized();
-    } else if constexpr (detail::IsVector<T>::value) {
-        if (!j.is_array())
-            throw std::runtime_error("expected an array");
-        T out;
-        out.reserve(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            try {
-                out.push_back(Convert<typename T::value_type>(j[i]));
-            } catch (const std::exception& e) {
-                throw std::runtime_error("item " + std::to_string(i) + ": " + e.what());
-            }
-        }
-        return out;
-    } else {
-        static_assert(sizeof(T) == 0, "no JSON conversion for this settings type");
-    }
-}
 
 /// One registered component type.
 struct ComponentType {
@@ -262,21 +204,5 @@ public:
     /// Makes a component of a registered type (its settings at their defaults); null when unknown.
     static std::unique_ptr<Behaviour> Create(std::string_view name);
 };
-
-namespace detail {
-struct ComponentRegistrar {
-    template <class T, class F> ComponentRegistrar(std::string name, F reader, T* /*tag*/) {
-        ComponentRegistry::Register<T>(std::move(name),
-                                       std::function<void(T&, const SettingsReader&)>(reader));
-    }
-};
-} // namespace detail
-
-#define NORVIK_HOST_CONCAT2(a, b) a##b
-#define NORVIK_HOST_CONCAT(a, b) NORVIK_HOST_CONCAT2(a, b)
-/// Registers component type T under `name` with a settings reader `void(T&, const SettingsReader&)`.
-#define NORVIK_HOST_COMPONENT(T, name, reader)                                                               \
-    static const ::NorvikEngine::Host::detail::ComponentRegistrar NORVIK_HOST_CONCAT(                        \
-        _norvikComponent_, __LINE__)(name, reader, static_cast<T*>(nullptr))
 
 } // namespace NorvikEngine::Host

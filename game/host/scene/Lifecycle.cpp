@@ -2,6 +2,8 @@
 // execution order first) and performs deferred destruction at the end of the frame.
 #include "host/scene/Lifecycle.h"
 
+#include "host/core/Failures.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <typeinfo>
@@ -12,7 +14,6 @@ namespace {
 struct State {
     int suspendWake = 0;
     bool inFrame = false;
-    int errors = 0;
     std::vector<std::unique_ptr<Scene>> scenes;
     struct PendingNode {
         Node* node;
@@ -60,34 +61,13 @@ bool& Lifecycle::inFrame() {
 std::vector<std::unique_ptr<Scene>>& Lifecycle::scenes() {
     return S().scenes;
 }
-int Lifecycle::errorCount() {
-    return S().errors;
-}
-void Lifecycle::CountError() {
-    ++S().errors;
-}
-void Lifecycle::ResetErrors() {
-    S().errors = 0;
-}
-
 bool Lifecycle::Call(Behaviour& b, const char* what, void (Behaviour::*fn)()) {
     try {
         (b.*fn)();
         return true;
     } catch (const std::exception& e) {
-        ++S().errors;
+        Failures::Count();
         std::fprintf(stderr, "[host] %s.%s failed: %s\n", Describe(b).c_str(), what, e.what());
-    }
-    return false;
-}
-
-bool Lifecycle::Call(const char* what, const std::function<void()>& fn) {
-    try {
-        fn();
-        return true;
-    } catch (const std::exception& e) {
-        ++S().errors;
-        std::fprintf(stderr, "[host] %s failed: %s\n", what, e.what());
     }
     return false;
 }

@@ -27,13 +27,9 @@ public:
     static void Enable(Behaviour& b);
     static void Disable(Behaviour& b);
 
-    /// Runs a callback, reporting (not propagating) an exception: host engines keep the frame
-    /// going when one component fails. Returns false when it threw.
+    /// Runs a component callback, reporting (not propagating) an exception as a failure (see
+    /// Failures): the frame goes on when one component fails. Returns false when it threw.
     static bool Call(Behaviour& b, const char* what, void (Behaviour::*fn)());
-    static bool Call(const char* what, const std::function<void()>& fn);
-    static int errorCount();
-    static void CountError();
-    static void ResetErrors();
 
     /// Components of the loaded scenes in hierarchy order (the snapshot a phase walks).
     static std::vector<Behaviour*> Snapshot();
@@ -73,13 +69,10 @@ public:
     static void Reset();
 };
 
-// Frame-loop side of the scene manager and application state (host/scene/Scene.cpp).
+// Frame-loop side of the scene manager (host/scene/Scene.cpp).
 void ProcessPendingSceneLoads();
 bool HasPendingSceneLoads();
 void UnloadAllScenes();
-void RunQuittingHandlers();
-void SetPlaying(bool value);
-void SetApplicationFolders(std::string assets, std::string streaming, std::string persistent);
 void ResetSceneManager();
 
 } // namespace NorvikEngine::Host

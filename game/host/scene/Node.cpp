@@ -5,20 +5,9 @@
 #include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
 
-#include <atomic>
 #include <stdexcept>
 
 namespace NorvikEngine::Host {
-
-namespace {
-std::atomic<std::int32_t> nextInstanceId{1};
-}
-
-HostObject::HostObject() : _instanceId(nextInstanceId.fetch_add(1)), _alive(std::make_shared<bool>(true)) {}
-
-HostObject::~HostObject() {
-    *_alive = false;
-}
 
 // --- Behaviour ---
 

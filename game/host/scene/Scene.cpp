@@ -1,6 +1,8 @@
-// Scenes, the scene manager, application-wide state and the screen size.
+// Scenes and the scene manager.
 #include "host/scene/Scene.h"
 
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/core/Resources.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/SceneLoader.h"
@@ -33,9 +35,6 @@ std::vector<Node*> Scene::roots() const {
     return out;
 }
 
-Prefab::Prefab(std::string name, std::string file, nlohmann::json root)
-    : _name(std::move(name)), _file(std::move(file)), _root(std::move(root)) {}
-
 // --- SceneManager ---
 
 namespace {
@@ -47,15 +46,6 @@ struct ManagerState {
     std::vector<PendingLoad> pending;
     std::map<int, std::function<void(Scene&)>> unloaded;
     int nextToken = 0;
-    std::map<int, std::function<void()>> quitting;
-    bool quitRequested = false;
-    int exitCode = 0;
-    bool playing = false;
-    bool mobile = false;
-    int targetFrameRate = -1;
-    bool neverSleep = false;
-    int screenWidth = 1280, screenHeight = 720;
-    std::string dataPath, streamingPath, persistentPath;
 };
 
 ManagerState& M() {
@@ -80,7 +70,7 @@ void UnloadAll() {
             auto handlers = M().unloaded; // a handler may unsubscribe itself
             for (auto& entry : handlers)
                 if (M().unloaded.count(entry.first))
-                    Lifecycle::Call("scene-unloaded handler", [&] { entry.second(s); });
+                    Failures::Guard("scene-unloaded handler", [&] { entry.second(s); });
         });
     }
 }
@@ -148,7 +138,7 @@ void ProcessPendingSceneLoads() {
         p.op->isDone = true;
         p.op->progress = 1.0f;
         if (p.op->completed)
-            Lifecycle::Call("scene-load completion", [&] { p.op->completed(*p.op); });
+            Failures::Guard("scene-load completion", [&] { p.op->completed(*p.op); });
     }
 }
 
@@ -251,99 +241,9 @@ Node* SceneManager::Instantiate(const Prefab& prefab, Vector3 position, Quaterni
     return n;
 }
 
-// --- Application ---
-
-void Application::Quit(int exitCode) {
-    M().quitRequested = true;
-    M().exitCode = exitCode;
-}
-bool Application::isQuitRequested() {
-    return M().quitRequested;
-}
-int Application::exitCode() {
-    return M().exitCode;
-}
-int Application::AddQuitting(std::function<void()> handler) {
-    int token = ++M().nextToken;
-    M().quitting[token] = std::move(handler);
-    return token;
-}
-void Application::RemoveQuitting(int token) {
-    M().quitting.erase(token);
-}
-
-void Application::ReportError(const std::string& message) {
-    Lifecycle::CountError();
-    std::fprintf(stderr, "error: %s\n", message.c_str());
-}
-
-void RunQuittingHandlers() {
-    auto handlers = std::move(M().quitting);
-    M().quitting.clear();
-    for (auto& [token, fn] : handlers)
-        Lifecycle::Call("quitting handler", fn);
-}
-
-bool Application::isPlaying() {
-    return M().playing;
-}
-void SetPlaying(bool value) {
-    M().playing = value;
-}
-bool Application::isMobilePlatform() {
-    return M().mobile;
-}
-void Application::SetMobilePlatform(bool value) {
-    M().mobile = value;
-}
-int Application::targetFrameRate() {
-    return M().targetFrameRate;
-}
-void Application::SetTargetFrameRate(int fps) {
-    M().targetFrameRate = fps;
-}
-bool Application::screenNeverSleeps() {
-    return M().neverSleep;
-}
-void Application::SetScreenNeverSleeps(bool value) {
-    M().neverSleep = value;
-}
-const std::string& Application::dataPath() {
-    return M().dataPath;
-}
-const std::string& Application::streamingAssetsPath() {
-    return M().streamingPath;
-}
-const std::string& Application::persistentDataPath() {
-    return M().persistentPath;
-}
-
-void SetApplicationFolders(std::string assets, std::string streaming, std::string persistent) {
-    M().dataPath = std::move(assets);
-    M().streamingPath = std::move(streaming);
-    M().persistentPath = std::move(persistent);
-}
-
 void ResetSceneManager() {
     M().pending.clear();
     M().unloaded.clear();
-    M().quitting.clear();
-    M().quitRequested = false;
-    M().exitCode = 0;
-    M().targetFrameRate = -1;
-    M().neverSleep = false;
-    M().mobile = false;
-}
-
-int Screen::width() {
-    return M().screenWidth;
-}
-int Screen::height() {
-    return M().screenHeight;
-}
-void Screen::SetSize(int width, int height) {
-    M().screenWidth = width;
-    M().screenHeight = height;
 }
 
 } // namespace NorvikEngine::Host

@@ -1,12 +1,11 @@
 // Scenes and the scene manager: the loaded scene's root nodes, loading by build index (the build
 // list in assets/scenes/build.json; index 0 is the menu), the scene-unloaded event, finding nodes
-// and components across the loaded scenes, instantiating prefabs, destroying (deferred to the end
-// of the frame) and application quit.
+// and components across the loaded scenes, instantiating prefabs and destroying (deferred to the
+// end of the frame).
 #pragma once
 
 #include "host/scene/Node.h"
-
-#include <nlohmann/json.hpp>
+#include "host/scene/Prefab.h"
 
 #include <functional>
 #include <memory>
@@ -15,22 +14,6 @@
 #include <vector>
 
 namespace NorvikEngine::Host {
-
-/// A prefab asset: a node tree in assets/prefabs/<name>.json, instantiated by SceneManager or
-/// placed in scene files with overrides.
-class Prefab {
-public:
-    Prefab(std::string name, std::string file, nlohmann::json root);
-    /// Reads and checks the file (SceneLoadError naming the file, node and field).
-    static std::shared_ptr<Prefab> Load(const std::string& name);
-    const std::string& name() const { return _name; }
-    const std::string& file() const { return _file; }
-    const nlohmann::json& root() const { return _root; }
-
-private:
-    std::string _name, _file;
-    nlohmann::json _root;
-};
 
 class Scene {
 public:
@@ -126,47 +109,6 @@ public:
     static Node* Instantiate(const Prefab& prefab, Node* parent = nullptr);
     static Node* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation,
                              Node* parent = nullptr);
-};
-
-/// Application-wide state and requests.
-class Application {
-public:
-    /// Asks the frame loop to stop after the current frame; the loaded scene is unloaded (the
-    /// scene-unloaded event fires) and `quitting` handlers run first.
-    static void Quit(int exitCode = 0);
-    static bool isQuitRequested();
-    static int exitCode();
-    static int AddQuitting(std::function<void()> handler);
-    static void RemoveQuitting(int token);
-    /// A failure the player must hear about (content the game could not use): printed on
-    /// standard error and counted with the failed callbacks, so the run's exit status is 1.
-    static void ReportError(const std::string& message);
-
-    /// True while the frame loop runs (the game's "play mode").
-    static bool isPlaying();
-    /// True on phone-style platforms (touch controls); false on the desktop and headless.
-    static bool isMobilePlatform();
-    static void SetMobilePlatform(bool value);
-
-    /// Frames per second the windowed loop aims for; -1 means as fast as allowed (or vsync).
-    static int targetFrameRate();
-    static void SetTargetFrameRate(int fps);
-    /// Whether the screen may dim and sleep; games set it to never while driving.
-    static bool screenNeverSleeps();
-    static void SetScreenNeverSleeps(bool value);
-
-    /// Folders, absolute. The data folder holds preferences and analytics files.
-    static const std::string& dataPath();            ///< the assets folder
-    static const std::string& streamingAssetsPath(); ///< assets/streaming
-    static const std::string& persistentDataPath();  ///< the user's data folder
-};
-
-/// Current window or virtual screen size, pixels.
-class Screen {
-public:
-    static int width();
-    static int height();
-    static void SetSize(int width, int height);
 };
 
 } // namespace NorvikEngine::Host

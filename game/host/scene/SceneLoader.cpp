@@ -74,7 +74,7 @@ void CheckKeys(const BuildContext& ctx, const std::string& where, const json& j,
 template <class T>
 T ReadValue(const BuildContext& ctx, const std::string& where, const json& j, const char* field) {
     try {
-        return SettingsReader::Convert<T>(j.at(field));
+        return FromJson<T>(j.at(field));
     } catch (const std::exception& e) {
         FailAt(ctx, where, std::string(field) + ": " + e.what());
     }
@@ -382,7 +382,7 @@ const std::vector<std::string>& SceneLoader::BuildList() {
         CheckKeys(ctx, "top level", top, {"scenes"});
         std::vector<std::string> scenes;
         try {
-            scenes = SettingsReader::Convert<std::vector<std::string>>(top.at("scenes"));
+            scenes = FromJson<std::vector<std::string>>(top.at("scenes"));
         } catch (const std::exception& e) {
             FailAt(ctx, "scenes", e.what());
         }

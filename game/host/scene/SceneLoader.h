@@ -41,7 +41,4 @@ public:
     static void ResetBuildList();
 };
 
-/// Registers the host's own component types (cameras, lights, renderers, audio, particles, UI).
-void RegisterBuiltinComponents();
-
 } // namespace NorvikEngine::Host

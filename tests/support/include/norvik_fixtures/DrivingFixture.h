@@ -17,10 +17,12 @@
 #include "visuals/TrafficDriver.h"
 
 #include "host/app/HostApp.h"
+#include "host/core/Application.h"
+#include "host/core/Failures.h"
 #include "host/core/Preferences.h"
 #include "host/devices/Input.h"
-#include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
+#include "shell/ShellComponents.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -78,6 +80,7 @@ protected:
         o.dataFolder = data.string();
         Host::HostApp::Initialize(o);
         Host::Application::SetMobilePlatform(touchScreen);
+        NorvikEngine::Shell::RegisterGameComponents();
         Host::Preferences::SetInt(Visuals::TrafficRoute::kCountKey, trafficCount);
         int index = -1;
         for (int i = 0; i < Host::SceneManager::sceneCountInBuildSettings(); ++i)
@@ -93,7 +96,7 @@ protected:
         ASSERT_NE(body, nullptr) << "the track has no player car";
         ASSERT_TRUE(Bridge::FWorld::IsStarted());
         Drive(settleFrames, 0.0f, 0.0f);
-        ASSERT_EQ(Host::Lifecycle::errorCount(), 0);
+        ASSERT_EQ(Host::Failures::count(), 0);
     }
 
     /// Steps `frames` frames with the throttle/brake axis and the steering axis held.
