@@ -141,13 +141,7 @@ ComputeProgram::ComputeProgram(std::string name, std::vector<KernelInfo> kernels
 std::shared_ptr<ComputeProgram> ComputeProgram::Load(const std::string& name) {
     std::string rel = name + ".compute.json";
     auto path = SafePath(Assets::root() / "shaders", rel);
-    auto bytes = ReadFileBytes(path);
-    nlohmann::json j;
-    try {
-        j = ContentLimits::ParseJson(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error("shaders/" + rel + ": not valid JSON: " + e.what());
-    }
+    nlohmann::json j = ContentLimits::ParseJsonFile(path, "shaders/" + rel);
     if (!j.is_object() || !j.contains("kernels") || !j["kernels"].is_object())
         throw std::runtime_error("shaders/" + rel + ": expected {\"kernels\": {...}}");
     std::vector<KernelInfo> kernels;

@@ -14,13 +14,7 @@ namespace NorvikEngine::Host {
 std::shared_ptr<Material> Material::Load(const std::string& name) {
     std::string rel = name + ".json";
     auto path = SafePath(Assets::root() / "materials", rel);
-    auto bytes = ReadFileBytes(path);
-    nlohmann::json j;
-    try {
-        j = ContentLimits::ParseJson(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error("materials/" + rel + ": not valid JSON: " + e.what());
-    }
+    nlohmann::json j = ContentLimits::ParseJsonFile(path, "materials/" + rel);
     auto m = std::make_shared<Material>(name);
     try {
         if (!j.is_object())

@@ -20,13 +20,7 @@ std::shared_ptr<Mesh> Mesh::Load(const std::string& name) {
 }
 
 std::shared_ptr<Mesh> Mesh::LoadFile(const std::string& path) {
-    auto bytes = ReadFileBytes(path);
-    nlohmann::json j;
-    try {
-        j = ContentLimits::ParseJson(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error("'" + path + "': not valid JSON: " + e.what());
-    }
+    nlohmann::json j = ContentLimits::ParseJsonFile(path, "'" + path + "'");
     auto mesh = std::make_shared<Mesh>(std::filesystem::path(path).stem().string());
     auto field = [&](const char* name, auto& out) {
         if (!j.contains(name))

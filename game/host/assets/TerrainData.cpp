@@ -59,14 +59,8 @@ void TerrainData::SetAlphamaps(int width, int height, int layerCount, std::vecto
 std::shared_ptr<TerrainData> TerrainData::Load(const std::string& name) {
     std::string rel = name + ".json";
     auto path = SafePath(Assets::root() / "terrains", rel);
-    auto bytes = ReadFileBytes(path);
     auto fail = [&](const std::string& why) { return std::runtime_error("terrains/" + rel + ": " + why); };
-    nlohmann::json j;
-    try {
-        j = ContentLimits::ParseJson(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw fail(std::string("not valid JSON: ") + e.what());
-    }
+    nlohmann::json j = ContentLimits::ParseJsonFile(path, "terrains/" + rel);
     auto t = std::make_shared<TerrainData>();
     try {
         if (j.contains("size"))

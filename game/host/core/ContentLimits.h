@@ -2,9 +2,13 @@
 // exhaust the stack, memory or minutes. Content past a budget is refused with a message naming it.
 #pragma once
 
+#include "host/core/Resources.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace NorvikEngine::Host::ContentLimits {
@@ -42,6 +46,17 @@ template <class It> nlohmann::json ParseJson(It first, It last, bool allowExcept
 }
 inline nlohmann::json ParseJson(const std::string& text, bool allowExceptions = true) {
     return ParseJson(text.begin(), text.end(), allowExceptions);
+}
+
+/// Reads and parses a JSON file within the budgets. A file that is no JSON is a
+/// std::runtime_error "<shown>: not valid JSON: ..."; a missing one a ResourceError.
+inline nlohmann::json ParseJsonFile(const std::filesystem::path& path, const std::string& shown) {
+    auto bytes = ReadFileBytes(path);
+    try {
+        return ParseJson(bytes.begin(), bytes.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw std::runtime_error(shown + ": not valid JSON: " + e.what());
+    }
 }
 
 } // namespace NorvikEngine::Host::ContentLimits
