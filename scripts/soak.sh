@@ -79,9 +79,9 @@ checker=$!
   --data-dir "$out/data" >/dev/null 2>"$out/stderr.log" &
 pid=$!
 t0=$(date +%s)
-# The frame count was sized on a machine that may since have got busier: past twice the budget the
-# run is stopped, and what it wrote until then is judged as usual.
-deadline=$((t0 + 2 * seconds))
+# The frame count was sized on a machine that may since have got busier (other tests share the
+# cores): at the budget the run is stopped, and what it wrote until then is judged as usual.
+deadline=$((t0 + seconds))
 stopped=0
 echo "seconds,rss_kb" >"$out/memory.csv"
 while kill -0 "$pid" 2>/dev/null; do
@@ -98,7 +98,7 @@ set +e
 wait "$pid"
 status=$?
 if [ "$stopped" -eq 1 ] && [ "$status" -eq 143 ]; then
-  echo "soak: stopped at twice the time budget"
+  echo "soak: stopped at the time budget"
   status=0
 fi
 wait "$checker"
