@@ -2,9 +2,11 @@
 
 # ccache, when installed, makes rebuilds of unchanged sources (other trees, fresh clones) cheap.
 find_program(NORVIK_CCACHE ccache)
+# The sloppiness lets it cache sources that use the tests' precompiled header.
 if(NORVIK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_C_COMPILER_LAUNCHER "${NORVIK_CCACHE}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${NORVIK_CCACHE}")
+  set(_ccache env CCACHE_SLOPPINESS=pch_defines,time_macros "${NORVIK_CCACHE}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_ccache})
 endif()
 
 include(GNUInstallDirs)
@@ -64,13 +66,33 @@ function(norvik_add_label_targets)
   endforeach()
 endfunction()
 
+# Test sources spend their compile time parsing GoogleTest, the JSON library and the standard
+# library and optimising what the test macros expand to; the code they test is in the libraries,
+# built with the tree's own flags. So the headers are precompiled once per tree for every test
+# executable, and the test sources take their own, lighter optimisation level.
+option(NORVIK_TEST_PCH "Precompile the headers every test parses" ON)
+set(NORVIK_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag for test sources (empty: the tree's)")
+if(NORVIK_TESTS AND NORVIK_TEST_PCH)
+  add_executable(norvik_test_pch EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
+  target_compile_options(norvik_test_pch PRIVATE ${NORVIK_WARNINGS} ${NORVIK_TEST_OPTIMIZE})
+  target_link_libraries(norvik_test_pch PRIVATE GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
+  target_precompile_headers(norvik_test_pch PRIVATE
+    <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <fstream>
+    <functional> <map> <memory> <mutex> <optional> <ranges> <set> <sstream> <string>
+    <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
+endif()
+
 # norvik_add_test(NAME n SOURCES ... LIBS ... LABELS ...)
 # One GoogleTest executable; every test case becomes a CTest test with the given labels.
 function(norvik_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_compile_options(${T_NAME} PRIVATE ${NORVIK_WARNINGS})
+  target_compile_options(${T_NAME} PRIVATE ${NORVIK_WARNINGS} ${NORVIK_TEST_OPTIMIZE})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(TARGET norvik_test_pch)
+    target_precompile_headers(${T_NAME} REUSE_FROM norvik_test_pch)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

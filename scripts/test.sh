@@ -2,8 +2,8 @@
 # The whole test suite: installs what the machine lacks, then a Release build with every label
 # (the `gl` label under a virtual screen, `install` packs and installs the engine and the game, the
 # three-minute `soak`), the fuzz targets for a short budget, the address+undefined sanitizer build
-# with the unit and scenario tests, and the concurrency tests under the thread sanitizer. The fuzz
-# and thread-sanitizer trees build only the targets their label runs.
+# with the unit and scenario tests, and the concurrency tests under the thread sanitizer. The fuzz,
+# address- and thread-sanitizer trees build only the targets their labels run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +45,7 @@ fi
 scripts/build.sh fuzz --target norvik_tests_fuzz
 run_ctest fuzz 'fuzz'
 
-scripts/build.sh asan
+scripts/build.sh asan --target norvik_tests_unit norvik_tests_scenario
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest asan 'unit|scenario'
 

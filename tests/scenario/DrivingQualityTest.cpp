@@ -201,12 +201,12 @@ TEST_F(DrivingTest, WallAt50DentsTheFrontCarStillDrivesAndResetRestoresIt) {
     EXPECT_FALSE(nonFinite);
 }
 
-// Ten minutes of simulated driving over the hills with scripted steering and throttle, braking
-// now and then; no node position may ever become non-finite, and the body must keep moving (a
-// body whose engine output went non-finite would freeze where it was).
+// Ten minutes of simulated driving over the hills (two under the sanitizers) with scripted
+// steering and throttle, braking now and then; no node position may ever become non-finite, and
+// the body must keep moving (a body whose engine output went non-finite would freeze where it was).
 TEST_F(DrivingTest, TenMinutesOverTheHillsStayFinite) {
     Open(kHills);
-    const int total = FramesFor(600.0f);
+    const int total = FramesFor(static_cast<float>(NORVIK_HILL_DRIVE_SECONDS));
     std::array<float, 3> lastNode0{};
     int frozenFor = 0, longestFrozen = 0;
     float distance = 0.0f, maxKmh = 0.0f;
