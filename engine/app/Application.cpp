@@ -129,6 +129,8 @@ int Application::ComputeStepCount() {
 
 void Application::ReleaseStepFunctions() {
     stepObjects.clear();
+    sharedObjects.clear();
+    aloneObjects.clear();
     stepFunctionsValid = false;
 }
 
@@ -144,7 +146,46 @@ void Application::PrepareStepFunctions() {
             stepObjects.push_back(object.get());
         }
     }
+    // Room for every split, so that planning a frame allocates nothing.
+    sharedObjects.reserve(stepObjects.size());
+    aloneObjects.reserve(stepObjects.size());
+    reaches.reserve(stepObjects.size());
+    reachOrder.reserve(stepObjects.size());
+    reachShared.reserve(stepObjects.size());
     stepFunctionsValid = true;
+}
+
+void Application::PlanFrame(int steps) {
+    const float seconds = static_cast<float>(steps) * NorvikEngine::PHYSICS_STEP;
+    reaches.clear();
+    for (const Object* object : stepObjects) {
+        ContactReach reach;
+        reach.min = NorvikEngine::float3(std::numeric_limits<float>::infinity());
+        reach.max = NorvikEngine::float3(-std::numeric_limits<float>::infinity());
+        reach.takesPart = object->ContactReach(seconds, reach.min, reach.max);
+        reaches.push_back(reach);
+    }
+    MarkSharedReaches(reaches, reachOrder, reachShared);
+    sharedObjects.clear();
+    aloneObjects.clear();
+    for (size_t i = 0; i < stepObjects.size(); ++i) {
+        const bool shared = reachShared[i] != 0;
+        stepObjects[i]->SetContactAlone(!shared);
+        (shared ? sharedObjects : aloneObjects).push_back(stepObjects[i]);
+    }
+    frameSteps = steps;
+}
+
+void Application::StepAlone(Object& object, int steps) {
+    // The same calls in the same order as the two passes of each step; no other object reads or
+    // writes this one's state in between, so the barriers would change nothing.
+    for (int s = 0; s < steps; ++s) {
+        object.PhysicsUpdate();
+        object.LatePhysicsUpdate();
+#if NORVIK_VALIDATING
+        App::CheckSoftBodiesFinite(object, stepsRun + static_cast<uint64_t>(s));
+#endif
+    }
 }
 
 void Application::RunPhysicsJob() {
@@ -157,10 +198,30 @@ void Application::RunPhysicsJob() {
         return;
     }
     PrepareStepFunctions();
-    for (int i = 0; i < steps; ++i) {
-        DoPhysicsUpdate();
-        DoHalfPhysicsUpdate();
-        ValidateStep();
+    PlanFrame(steps);
+    // One index per object: a whole frame is long enough that each claim costs nothing, and
+    // single objects balance the threads best. The objects alone touch nothing the shared ones
+    // do, so running them first, rather than beside the barriers, changes no bit.
+    threadPool->ParallelFor(
+        static_cast<int>(aloneObjects.size()),
+        [](void* app, int i) {
+            auto* self = static_cast<Application*>(app);
+            self->StepAlone(*self->aloneObjects[static_cast<size_t>(i)], self->frameSteps);
+        },
+        this, static_cast<int>(aloneObjects.size()));
+    if (!sharedObjects.empty()) {
+        for (int i = 0; i < steps; ++i) {
+            DoPhysicsUpdate();
+            DoHalfPhysicsUpdate();
+            ValidateStep();
+        }
+    }
+#if NORVIK_VALIDATING
+    stepsRun += static_cast<uint64_t>(sharedObjects.empty() ? steps : 0);
+#endif
+    // Between jobs (a reset, a move) every body is back in the others' reach.
+    for (Object* object : aloneObjects) {
+        object->SetContactAlone(false);
     }
     threadPool->ReleasePollers();
     Sync();
@@ -168,33 +229,31 @@ void Application::RunPhysicsJob() {
 
 void Application::ValidateStep() {
 #if NORVIK_VALIDATING
-    for (const Object* object : stepObjects) {
+    for (const Object* object : sharedObjects) {
         RunCheckObjectHook(*object, stepsRun);
     }
     ++stepsRun;
 #endif
 }
 
-// Each pass is one pool batch with one index per object with step work, in table order: the
+// Each pass is one pool batch with one index per object that may touch another, in table order: the
 // job's thread and the polling workers claim blocks of objects from a shared counter and the call returns
 // when all have finished, which is the barrier between the two phases. No task object or function is made per
 // object and step.
 void Application::DoPhysicsUpdate() {
-    PrepareStepFunctions();
     threadPool->ParallelFor(
-        static_cast<int>(stepObjects.size()),
+        static_cast<int>(sharedObjects.size()),
         [](void* app, int i) {
-            static_cast<Application*>(app)->stepObjects[static_cast<size_t>(i)]->PhysicsUpdate();
+            static_cast<Application*>(app)->sharedObjects[static_cast<size_t>(i)]->PhysicsUpdate();
         },
         this);
 }
 
 void Application::DoHalfPhysicsUpdate() {
-    PrepareStepFunctions();
     threadPool->ParallelFor(
-        static_cast<int>(stepObjects.size()),
+        static_cast<int>(sharedObjects.size()),
         [](void* app, int i) {
-            static_cast<Application*>(app)->stepObjects[static_cast<size_t>(i)]->LatePhysicsUpdate();
+            static_cast<Application*>(app)->sharedObjects[static_cast<size_t>(i)]->LatePhysicsUpdate();
         },
         this);
     // After the barrier: contacts touch nodes of two bodies, so they are applied here, alone.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/FramePlan.h"
 #include "app/Object.h"
 #include "math/Quaternion.h"
 #include "math/float3.h"
@@ -55,10 +56,12 @@ public:
     void ResumePhysicsThread();
     /// The job body, run on a pool worker.
     void RunPhysicsJob();
-    /// One step's first phase: Object::PhysicsUpdate on every object in parallel.
+    /// One step's first phase: Object::PhysicsUpdate in parallel on every object that may touch
+    /// another body this frame (see PlanFrame).
     void DoPhysicsUpdate();
-    /// One step's second phase, after the first phase's barrier: Object::LatePhysicsUpdate, then,
-    /// after that phase's barrier, the step-end hook (the collision world applies body contacts).
+    /// One step's second phase, after the first phase's barrier: Object::LatePhysicsUpdate on the
+    /// same objects, then, after that phase's barrier, the step-end hook (the collision world
+    /// applies body contacts).
     void DoHalfPhysicsUpdate();
     /// Number of steps the next job runs; advances timeAccumulator in accumulated mode.
     int ComputeStepCount();
@@ -108,6 +111,18 @@ private:
     void ReleaseStepFunctions();
     std::vector<Object*> stepObjects;
     bool stepFunctionsValid = false;
+
+    /// Splits the step objects for a frame of `steps` steps into those that may touch another
+    /// body (stepped with barriers) and those that cannot (stepped alone), and tells each which.
+    void PlanFrame(int steps);
+    /// Every step of the frame for one object out of every other's reach, with no barrier.
+    void StepAlone(Object& object, int steps);
+    std::vector<Object*> sharedObjects;
+    std::vector<Object*> aloneObjects;
+    std::vector<ContactReach> reaches;
+    std::vector<int32_t> reachOrder;
+    std::vector<uint8_t> reachShared;
+    int frameSteps = 0;
 };
 
 Application* GetApp();

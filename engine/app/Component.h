@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "math/float3.h"
+
 class Object;
 
 class Component {
@@ -32,6 +34,19 @@ public:
     /// False for a component whose PhysicsUpdate and LatePhysicsUpdate do nothing: an object made
     /// only of such components stays out of the step's passes.
     virtual bool HasStepWork() const { return true; }
+
+    /// Body contact: grows [min, max] to hold every point the body may reach within `seconds`
+    /// from now and returns true; false (leaving the box) for a component that touches no other
+    /// body. Called between jobs.
+    virtual bool ContactReach(float seconds, NorvikEngine::float3& min, NorvikEngine::float3& max) const {
+        (void)seconds;
+        (void)min;
+        (void)max;
+        return false;
+    }
+    /// Set between jobs for the coming frame: true when no other body can reach this one, so its
+    /// contact search skips every other body and every other body skips it.
+    virtual void SetContactAlone(bool alone) { (void)alone; }
 
     /// The owner's id, or -1 when the owner no longer exists.
     int GetObjectId() const;

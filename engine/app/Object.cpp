@@ -33,6 +33,22 @@ bool Object::HasStepWork() const {
                        [](const std::shared_ptr<Component>& component) { return component->HasStepWork(); });
 }
 
+bool Object::ContactReach(float seconds, NorvikEngine::float3& min, NorvikEngine::float3& max) const {
+    bool takesPart = false;
+    for (const auto& component : components) {
+        if (component->ContactReach(seconds, min, max)) {
+            takesPart = true;
+        }
+    }
+    return takesPart;
+}
+
+void Object::SetContactAlone(bool alone) {
+    for (auto& component : components) {
+        component->SetContactAlone(alone);
+    }
+}
+
 void Object::PhysicsUpdate() {
     for (auto& component : components) {
         component->PhysicsUpdate();

@@ -20,6 +20,11 @@ public:
     void Sync();
     /// True when any component has step work (see Component::HasStepWork).
     bool HasStepWork() const;
+    /// The union of the components' contact reaches (see Component::ContactReach); false when no
+    /// component takes part in body contact.
+    bool ContactReach(float seconds, NorvikEngine::float3& min, NorvikEngine::float3& max) const;
+    /// SetContactAlone on every component.
+    void SetContactAlone(bool alone);
     /// Reset() on every component, then one PhysicsUpdate() on every component.
     void ResetObject();
     /// Destroy() on every component, then releases them and sets destroyed.

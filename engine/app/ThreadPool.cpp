@@ -259,6 +259,12 @@ void ThreadPool::Parallelize(const std::vector<std::function<void()>>& fns) {
 }
 
 void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), void* context) {
+    // Two blocks for each thread that can take part (the calling thread and every worker), so
+    // that a thread held up by the machine leaves only a small share to the others.
+    ParallelFor(count, fn, context, 2 * (WorkerCount() + 1));
+}
+
+void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), void* context, int maxBlocks) {
     if (count <= 0) {
         return;
     }
@@ -268,10 +274,9 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
         }
         return;
     }
-    // Contiguous blocks of indices, two for each thread that can take part (the calling thread
-    // and every worker), so that a thread held up by the machine leaves only a small share to the
-    // others; fewer indices than threads means fewer blocks, and so fewer threads.
-    const int blocks = std::min(count, 2 * (WorkerCount() + 1));
+    // Contiguous blocks of indices; fewer indices than blocks means fewer blocks, and so fewer
+    // threads.
+    const int blocks = std::min(count, std::max(maxBlocks, 1));
     batchFn = fn;
     batchContext = context;
     batchCount = count;

@@ -89,6 +89,9 @@ public:
     /// as the engine's last error. A call made while another ParallelFor runs (nested, or from a second
     /// thread) runs its indices on the calling thread alone, in order.
     void ParallelFor(int count, void (*fn)(void* context, int index), void* context);
+    /// As above, cut into at most maxBlocks blocks (at least 1): a batch of long calls gives each
+    /// its own block, so the threads balance better.
+    void ParallelFor(int count, void (*fn)(void* context, int index), void* context, int maxBlocks);
 
     /// Tells workers polling for the next batch that none follows soon (the end of a job): they
     /// block at once instead of at the end of their polling time.

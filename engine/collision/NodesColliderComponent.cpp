@@ -8,6 +8,8 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +32,11 @@ void NodesColliderComponent::Start() {
 
 void NodesColliderComponent::PhysicsUpdate() {
     RecalculateBounds();
+    if (contact_alone &&
+        !(reach_min.x <= bounds_min.x && reach_min.y <= bounds_min.y && reach_min.z <= bounds_min.z &&
+          bounds_max.x <= reach_max.x && bounds_max.y <= reach_max.y && bounds_max.z <= reach_max.z)) {
+        ++reach_escapes;
+    }
     node_cl* nodes = GetBodyNodes();
     for (int32_t i = 0; i < node_count; ++i) {
         nodes[i].body_contact = false;
@@ -50,6 +57,38 @@ void NodesColliderComponent::Destroy() {
         world->RemoveNodeCollider(this);
         world = nullptr;
     }
+}
+
+bool NodesColliderComponent::ContactReach(float seconds, float3& min, float3& max) const {
+    if (!world) {
+        return false;
+    }
+    const node_cl* nodes = GetBodyNodes();
+    float3 lo(-0.55f), hi(0.55f);
+    float fastest = 0.0f; // squared, m²/s²
+    if (nodes && node_count > 0) {
+        lo = hi = nodes[0].position;
+        for (int32_t i = 0; i < node_count; ++i) {
+            const float3& p = nodes[i].position;
+            lo = float3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = float3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+            fastest = std::max(fastest, nodes[i].velocity.squaredLength());
+        }
+    }
+    // The bounds' own margin, then the motion: the body's bounds at every step of the frame
+    // stay inside, unless its nodes speed up far beyond anything a crash does in one frame.
+    const float margin = 0.05f + kReachSpeedFactor * std::sqrt(fastest) * seconds + kReachSlack;
+    lo = lo - float3(margin);
+    hi = hi + float3(margin);
+    if (!std::isfinite(lo.x + lo.y + lo.z + hi.x + hi.y + hi.z)) {
+        lo = float3(-std::numeric_limits<float>::infinity());
+        hi = float3(std::numeric_limits<float>::infinity());
+    }
+    reach_min = lo;
+    reach_max = hi;
+    min = float3(std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z));
+    max = float3(std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z));
+    return true;
 }
 
 #if defined(__SSE2__)
@@ -101,7 +140,8 @@ node_cl* NodesColliderComponent::GetBodyNodes() const {
 }
 
 void NodesColliderComponent::ApplyBodyContacts() {
-    if (processor) {
+    // A body alone records no contact; it may be stepping on another thread.
+    if (processor && !contact_alone) {
         processor->ApplyContacts();
     }
 }

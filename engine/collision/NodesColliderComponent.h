@@ -48,6 +48,10 @@ public:
     void LatePhysicsUpdate() override;
     void BridgeWrite() override {}
     void Destroy() override;
+    /// The body's bounds grown by how far its nodes may move in `seconds` (see kReachSlack); the
+    /// whole space when a node is not finite. False when not registered with a collision world.
+    bool ContactReach(float seconds, float3& min, float3& max) const override;
+    void SetContactAlone(bool alone) override { contact_alone = alone; }
     void DrawDebug() {}
 
     /// Bounds of all node positions grown by 0.05 m (±0.55 m around the origin without nodes).
@@ -67,6 +71,21 @@ public:
     std::unique_ptr<TriangleCollisionProcessor> processor;
     /// The world this collider registered with in Start.
     CollisionManager* world = nullptr;
+    /// Out of every other body's reach for the current frame: the broad phase skips this body in
+    /// both directions. Written only between jobs.
+    bool contact_alone = false;
+    /// Steps in which the bounds of a body stepped alone left the reach given for its frame: the
+    /// motion outran the prediction, and a contact in that frame may have been missed.
+    int64_t reach_escapes = 0;
+
+    /// A frame's reach allows every node to move twice as fast as the fastest node at the frame's
+    /// start, plus this much (metres; from rest, a mean acceleration near 180 g over 16.5 ms).
+    static constexpr float kReachSlack = 0.25f;
+    static constexpr float kReachSpeedFactor = 2.0f;
+
+private:
+    /// The last reach given, metres, to count escapes.
+    mutable float3 reach_min, reach_max;
 };
 
 /// The marking: on_surface and collider_vertex for every triangle corner, then the counts and the

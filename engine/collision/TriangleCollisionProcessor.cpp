@@ -63,7 +63,11 @@ bool TriangleCollisionProcessor::CheckCollision(const CollisionManager& world) {
     new_candidates.clear();
     int32_t total = 0;
     for (NodesColliderComponent* other : world.GetNodeColliders()) {
-        if (other == owner || !BoundsTouch(*owner, *other)) {
+        // A body alone this frame is stepped on its own thread: neither side looks at the other.
+        if (owner->contact_alone) {
+            break;
+        }
+        if (other == owner || other->contact_alone || !BoundsTouch(*owner, *other)) {
             continue;
         }
         new_candidates.push_back(other);

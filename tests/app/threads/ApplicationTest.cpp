@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Application.h"
@@ -40,6 +41,10 @@ public:
                 probe->violations++;
             }
         }
+        if (stepThread != std::thread::id{} && stepThread != std::this_thread::get_id()) {
+            threadChanges++;
+        }
+        stepThread = std::this_thread::get_id();
         volatile int work = 0;
         for (int i = 0; i < spin; ++i) {
             work = work + i;
@@ -60,6 +65,21 @@ public:
             probe->latePhases++;
         }
     }
+    bool ContactReach(float, NorvikEngine::float3& min, NorvikEngine::float3& max) const override {
+        if (!contact) {
+            return false;
+        }
+        min = reachMin;
+        max = reachMax;
+        return true;
+    }
+    void SetContactAlone(bool alone) override { aloneFrames += alone ? 1 : 0; }
+    /// Takes part in body contact with this box as its reach over every frame.
+    void Reach(NorvikEngine::float3 min, NorvikEngine::float3 max) {
+        contact = true;
+        reachMin = min;
+        reachMax = max;
+    }
     void BridgeRead() override { reads++; }
     void BridgeWrite() override { writes++; }
     void Reset() override { resets++; }
@@ -67,9 +87,19 @@ public:
         destroys++;
         physicsAtDestroy = physics;
     }
-    void Sync() override { syncs++; }
+    void Sync() override {
+        syncs++;
+        stepThread = {};
+    }
 
     StepProbe* probe;
+    bool contact = false;
+    NorvikEngine::float3 reachMin, reachMax;
+    /// Jobs that stepped the object alone.
+    int aloneFrames = 0;
+    /// The thread of the job's earlier steps, and how often a later step ran on another thread.
+    std::thread::id stepThread;
+    int threadChanges = 0;
     int spin;
     int starts = 0, physics = 0, late = 0, reads = 0, writes = 0, resets = 0, destroys = 0, syncs = 0;
     int physicsAtDestroy = -1;
@@ -117,6 +147,8 @@ TEST_P(ApplicationTest, SixteenObjectsStepWithABarrierBetweenPhases) {
     std::vector<std::shared_ptr<CountingComponent>> components;
     for (int i = 0; i < 16; ++i) {
         components.push_back(AddObject(i, &probe, 200));
+        // All within reach of each other, so none may run ahead of the others.
+        components.back()->Reach({0, 0, 0}, {1, 1, 1});
     }
     App::StartApplication();
     for (int frame = 0; frame < 5; ++frame) {
@@ -134,6 +166,41 @@ TEST_P(ApplicationTest, SixteenObjectsStepWithABarrierBetweenPhases) {
         EXPECT_EQ(c->writes, 6);
     }
     EXPECT_EQ(app->frameTime, 0.0165f);
+}
+
+TEST_P(ApplicationTest, ObjectsOutOfEveryOthersReachStepAloneAndTheRestKeepTheBarrier) {
+    StepProbe probe;
+    probe.objectCount = 2;
+    // Boxes that touch on one face are within reach (inclusive).
+    auto left = AddObject(1, &probe, 200);
+    left->Reach({0, 0, 0}, {1, 1, 1});
+    std::vector<std::shared_ptr<CountingComponent>> apart;
+    for (int i = 0; i < 6; ++i) {
+        apart.push_back(AddObject(10 + i, nullptr, 200));
+        const float x = 3.0f + 2.0f * static_cast<float>(i);
+        apart.back()->Reach({x, 0, 0}, {x + 1.5f, 1, 1});
+    }
+    auto right = AddObject(2, &probe, 200);
+    right->Reach({1, 0.5f, 0.5f}, {2, 2, 2});
+    apart.push_back(AddObject(20, nullptr, 200)); // takes no part in body contact
+    App::StartApplication();
+    for (int frame = 0; frame < 5; ++frame) {
+        Frame();
+    }
+    App::UpdateApplication(0.0165f);
+
+    EXPECT_EQ(probe.violations.load(), 0);
+    EXPECT_EQ(left->aloneFrames, 0);
+    EXPECT_EQ(right->aloneFrames, 0);
+    for (const auto& c : apart) {
+        EXPECT_EQ(c->aloneFrames, 6);
+        // A whole frame in one task: every step of a job on the same thread.
+        EXPECT_EQ(c->threadChanges, 0);
+        EXPECT_EQ(c->physics, 6 * 33);
+        EXPECT_EQ(c->late, 6 * 33);
+    }
+    EXPECT_EQ(left->physics, 6 * 33);
+    EXPECT_EQ(right->late, 6 * 33);
 }
 
 TEST_P(ApplicationTest, TimeScaleSetsTheStepsOfTheNextJob) {
