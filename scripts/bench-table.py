@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Prints the engine's speed table from bench_table (bench/bridge), run with 1 and 8 workers.
 
-Usage: scripts/bench-table.py [--rounds N] [--build DIR] [--floor PATH]
+Usage: scripts/bench-table.py [--rounds N] [--build DIR] [--floor PATH] [--baseline BENCH]
 
 Each round runs the one-worker process and then the eight-worker process, so the two (and the
 reference floor, which the bench runs as an external program) are interleaved; every figure is the
-median over the rounds. The floor is built from ../shared/floor (beside the repository) when it is
+median over the rounds. With --baseline (another build's bench_table, for example a copy made
+before a change, with its engine library beside it), each round runs that one too and the table
+shows both columns. The floor is built from ../shared/floor (beside the repository) when it is
 there and --floor is not given; without it the floor rows are left empty. Wall-clock figures on a
 shared machine are noisy: use several rounds.
 """
@@ -35,6 +37,10 @@ def build_floor(build):
 
 def run(bench, workers, pattern, floor, t1_ms):
     env = dict(os.environ, NORVIK_WORKERS=str(workers))
+    # A copied bench finds the engine library copied beside it before the one it was linked to.
+    here = os.path.dirname(os.path.abspath(bench))
+    if any(f.startswith("libnorvik_engine.so") for f in os.listdir(here)):
+        env["LD_LIBRARY_PATH"] = here + os.pathsep + env.get("LD_LIBRARY_PATH", "")
     if floor:
         env["NORVIK_FLOOR"] = floor
     if t1_ms:
@@ -54,27 +60,16 @@ def run(bench, workers, pattern, floor, t1_ms):
     return results
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
-    parser.add_argument("--floor")
-    args = parser.parse_args()
-    bench = os.path.join(args.build, "bench", "bridge", "bench_table")
-    if not os.path.exists(bench):
-        sys.exit("no %s: build the release preset first" % bench)
-    floor = args.floor or build_floor(args.build)
+def measure(bench, floor, samples):
+    one = run(bench, 1, ONE_WORKER, floor, None)
+    t1 = one.get("ShippedCars/cars:1", {}).get("ms")
+    eight = run(bench, 8, EIGHT_WORKERS, floor, t1)
+    for workers, res in ((1, one), (8, eight)):
+        for name, b in res.items():
+            samples[workers].setdefault(name, []).append(b)
 
-    samples = {1: {}, 8: {}}
-    for r in range(args.rounds):
-        one = run(bench, 1, ONE_WORKER, floor, None)
-        t1 = one.get("ShippedCars/cars:1", {}).get("ms")
-        eight = run(bench, 8, EIGHT_WORKERS, floor, t1)
-        for workers, res in ((1, one), (8, eight)):
-            for name, b in res.items():
-                samples[workers].setdefault(name, []).append(b)
-        print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
 
+def table(samples):
     def med(workers, name, key="ms"):
         values = [b[key] for b in samples[workers].get(name, []) if key in b]
         return statistics.median(values) if values else float("nan")
@@ -113,11 +108,41 @@ def main():
     allocs = med(1, "ShippedCars/cars:1", "allocs_per_frame")
     rows.append(("heap allocations per frame, every thread (the job's launch is 1; steps add the rest)",
                  "%.0f" % allocs, "1 (0 inside a step)"))
+    return rows
 
-    print("| figure | now | aim |")
-    print("|---|---|---|")
-    for row in rows:
-        print("| %s | %s | %s |" % row)
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--floor")
+    parser.add_argument("--baseline", help="another bench_table, run interleaved with this one")
+    args = parser.parse_args()
+    bench = os.path.join(args.build, "bench", "bridge", "bench_table")
+    if not os.path.exists(bench):
+        sys.exit("no %s: build the release preset first" % bench)
+    floor = args.floor or build_floor(args.build)
+
+    samples = {1: {}, 8: {}}
+    before = {1: {}, 8: {}}
+    for r in range(args.rounds):
+        if args.baseline:
+            measure(args.baseline, floor, before)
+        measure(bench, floor, samples)
+        print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
+
+    rows = table(samples)
+    if args.baseline:
+        old = table(before)
+        print("| figure | before | after | aim |")
+        print("|---|---|---|---|")
+        for (name, was, now, aim) in [(a[0], b[1], a[1], a[2]) for a, b in zip(rows, old)]:
+            print("| %s | %s | %s | %s |" % (name, was, now, aim))
+    else:
+        print("| figure | now | aim |")
+        print("|---|---|---|")
+        for row in rows:
+            print("| %s | %s | %s |" % row)
     print()
     print("medians of %d interleaved rounds; 8-worker lattice / car counts from the 8-worker run" % args.rounds)
 
