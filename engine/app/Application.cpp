@@ -174,6 +174,7 @@ void Application::PlanFrame(int steps) {
         (shared ? sharedObjects : aloneObjects).push_back(stepObjects[i]);
     }
     frameSteps = steps;
+    frameFirstStep = stepsRun;
 }
 
 void Application::StepAlone(Object& object, int steps) {
@@ -183,7 +184,7 @@ void Application::StepAlone(Object& object, int steps) {
         object.PhysicsUpdate();
         object.LatePhysicsUpdate();
 #if NORVIK_VALIDATING
-        App::CheckSoftBodiesFinite(object, stepsRun + static_cast<uint64_t>(s));
+        RunCheckObjectHook(object, frameFirstStep + static_cast<uint64_t>(s));
 #endif
     }
 }
@@ -199,25 +200,39 @@ void Application::RunPhysicsJob() {
     }
     PrepareStepFunctions();
     PlanFrame(steps);
-    // One index per object: a whole frame is long enough that each claim costs nothing, and
-    // single objects balance the threads best. The objects alone touch nothing the shared ones
-    // do, so running them first, rather than beside the barriers, changes no bit.
-    threadPool->ParallelFor(
-        static_cast<int>(aloneObjects.size()),
-        [](void* app, int i) {
-            auto* self = static_cast<Application*>(app);
-            self->StepAlone(*self->aloneObjects[static_cast<size_t>(i)], self->frameSteps);
-        },
-        this, static_cast<int>(aloneObjects.size()));
-    if (!sharedObjects.empty()) {
-        for (int i = 0; i < steps; ++i) {
-            DoPhysicsUpdate();
-            DoHalfPhysicsUpdate();
-            ValidateStep();
-        }
+    const int alone = static_cast<int>(aloneObjects.size());
+    const int shared = static_cast<int>(sharedObjects.size());
+    const int threads = threadPool->WorkerCount() + 1;
+    // The bodies alone touch nothing the shared ones do, so whether their frames run before the
+    // shared steps or beside them changes no bit. Beside them, the shared steps run on one
+    // thread (a batch inside a batch runs inline), which pays when they are no more than one
+    // thread's share of the objects; a larger group keeps the whole pool for its barriers.
+    if (shared > 0 && alone > 0 && shared * threads <= alone + shared) {
+        threadPool->ParallelFor(
+            alone + 1,
+            [](void* app, int i) {
+                auto* self = static_cast<Application*>(app);
+                if (i == 0) {
+                    self->StepShared(self->frameSteps);
+                } else {
+                    self->StepAlone(*self->aloneObjects[static_cast<size_t>(i - 1)], self->frameSteps);
+                }
+            },
+            this, alone + 1);
+    } else {
+        // One index per object: a whole frame is long enough that each claim costs nothing, and
+        // single objects balance the threads best.
+        threadPool->ParallelFor(
+            alone,
+            [](void* app, int i) {
+                auto* self = static_cast<Application*>(app);
+                self->StepAlone(*self->aloneObjects[static_cast<size_t>(i)], self->frameSteps);
+            },
+            this, alone);
+        StepShared(steps);
     }
 #if NORVIK_VALIDATING
-    stepsRun += static_cast<uint64_t>(sharedObjects.empty() ? steps : 0);
+    stepsRun = frameFirstStep + static_cast<uint64_t>(steps);
 #endif
     // Between jobs (a reset, a move) every body is back in the others' reach.
     for (Object* object : aloneObjects) {
@@ -227,12 +242,24 @@ void Application::RunPhysicsJob() {
     Sync();
 }
 
-void Application::ValidateStep() {
+void Application::StepShared(int steps) {
+    if (sharedObjects.empty()) {
+        return;
+    }
+    for (int i = 0; i < steps; ++i) {
+        DoPhysicsUpdate();
+        DoHalfPhysicsUpdate();
+        ValidateStep(i);
+    }
+}
+
+void Application::ValidateStep(int step) {
 #if NORVIK_VALIDATING
     for (const Object* object : sharedObjects) {
-        RunCheckObjectHook(*object, stepsRun);
+        RunCheckObjectHook(*object, frameFirstStep + static_cast<uint64_t>(step));
     }
-    ++stepsRun;
+#else
+    (void)step;
 #endif
 }
 

@@ -100,8 +100,9 @@ public:
 private:
     /// ResumePhysicsThread once the application is started; before, no job may step the objects.
     void ResumeIfStarted();
-    /// After each step of validation builds: the check hook on every stepped object (nothing in release).
-    void ValidateStep();
+    /// After step `step` of the frame, in validation builds: the check hook on every shared object
+    /// (nothing in release).
+    void ValidateStep(int step);
     /// Steps run by this application's jobs (counted by validation builds only).
     uint64_t stepsRun = 0;
     // The objects each step pass runs over, rebuilt only after the table changes, so that a step
@@ -117,12 +118,17 @@ private:
     void PlanFrame(int steps);
     /// Every step of the frame for one object out of every other's reach, with no barrier.
     void StepAlone(Object& object, int steps);
+    /// Every step of the frame for the objects that may touch: two passes with a barrier after
+    /// each, and the body contacts after the second.
+    void StepShared(int steps);
     std::vector<Object*> sharedObjects;
     std::vector<Object*> aloneObjects;
     std::vector<ContactReach> reaches;
     std::vector<int32_t> reachOrder;
     std::vector<uint8_t> reachShared;
     int frameSteps = 0;
+    /// stepsRun when the frame began; the frame's tasks read it, none writes it.
+    uint64_t frameFirstStep = 0;
 };
 
 Application* GetApp();

@@ -56,11 +56,17 @@ ThrowResult Throw(int workers, float speed) {
     {
         World world;
         world.AddDefaultMaterial();
-        SoftBodyExchange resting(handle.get(), n, {0, 0.01f, 0});
-        SoftBodyExchange thrown(handle.get(), n, {5, 0.3f, 0});
-        int32_t ids[2] = {1, 2};
-        SoftBodyExchange* bodies[2] = {&resting, &thrown};
-        for (int b = 0; b < 2; ++b) {
+        // Two bodies that meet, and four far off that stay alone while the pair steps with
+        // barriers beside them.
+        std::vector<std::unique_ptr<SoftBodyExchange>> bodies;
+        bodies.push_back(std::make_unique<SoftBodyExchange>(handle.get(), n, norvik_float3{0, 0.01f, 0}));
+        bodies.push_back(std::make_unique<SoftBodyExchange>(handle.get(), n, norvik_float3{5, 0.3f, 0}));
+        for (int k = 0; k < 4; ++k) {
+            bodies.push_back(std::make_unique<SoftBodyExchange>(
+                handle.get(), n, norvik_float3{-10, 0.01f, 4.0f * static_cast<float>(k)}));
+        }
+        int32_t ids[6] = {1, 2, 3, 4, 5, 6};
+        for (size_t b = 0; b < bodies.size(); ++b) {
             RecordList list;
             list.Add(0, &ids[b]);
             list.Add(1, &bodies[b]->record);
@@ -86,7 +92,7 @@ ThrowResult Throw(int workers, float speed) {
         ConvertValue(0.0165f);
         result.thrownLowestX = 1e9f;
         result.restingHighestX = -1e9f;
-        for (int b = 0; b < 2; ++b) {
+        for (int b = 0; b < static_cast<int>(bodies.size()); ++b) {
             const auto& object = App::GetApp()->objects[static_cast<size_t>(b)];
             result.escapes += object->GetComponents<NorvikEngine::NodesColliderComponent>()[0]->reach_escapes;
             for (const auto& node : Body(b).nodes) {
@@ -97,7 +103,7 @@ ThrowResult Throw(int workers, float speed) {
                 }
                 if (b == 0) {
                     result.restingHighestX = std::max(result.restingHighestX, node.position.x);
-                } else {
+                } else if (b == 1) {
                     result.thrownLowestX = std::min(result.thrownLowestX, node.position.x);
                 }
             }
