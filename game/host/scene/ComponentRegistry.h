@@ -12,6 +12,7 @@
 #include "host/core/Math.h"
 #include "host/core/Resources.h"
 #include "host/scene/Node.h"
+#include "host/scene/SceneLoadError.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,13 +28,6 @@
 #include <vector>
 
 namespace NorvikEngine::Host {
-
-/// A scene or prefab file that cannot be loaded. what() is the full message
-/// ("<file>: node '<path>': <component>.<field>: <problem>").
-class SceneLoadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 /// Where references in a file are resolved: a scene file's paths start with a root node's name;
 /// a prefab file's paths are relative to the prefab's root ("" is the root itself).

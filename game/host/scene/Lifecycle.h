@@ -69,7 +69,7 @@ public:
     static void Reset();
 };
 
-// Frame-loop side of the scene manager (host/scene/Scene.cpp).
+// Frame-loop side of the scene manager (host/scene/SceneManager.cpp).
 void ProcessPendingSceneLoads();
 bool HasPendingSceneLoads();
 void UnloadAllScenes();

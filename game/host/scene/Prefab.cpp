@@ -3,7 +3,7 @@
 
 #include "host/core/ContentLimits.h"
 #include "host/core/Resources.h"
-#include "host/scene/ComponentRegistry.h"
+#include "host/scene/SceneLoadError.h"
 
 #include <fstream>
 #include <sstream>
