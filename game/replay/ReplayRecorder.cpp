@@ -49,25 +49,31 @@ void FillCar(CarRecord& r, const Telemetry::CarSample& s) {
 
 /// Keeps the strongest hits of the frame, strongest first, in the record's fixed array.
 void FillHits(CarRecord& r, const Bridge::SoftBodyComponent& body, std::uint32_t nodeCount) {
+    struct Hits {
+        CarRecord& record;
+        std::uint32_t nodeCount;
+        float strength[CarRecord::kHits] = {};
+    } hits{r, nodeCount};
     r.hitCount = 0;
-    float strength[CarRecord::kHits] = {};
-    body.CheckPhysicsHits([&](const Bridge::SbRaycastHit& h) {
-        if (h.Id < 0 || static_cast<std::uint32_t>(h.Id) >= nodeCount)
+    // One captured pointer: the callback fits in std::function's own storage (no allocation).
+    body.CheckPhysicsHits([h = &hits](const Bridge::SbRaycastHit& hit) {
+        CarRecord& rec = h->record;
+        if (hit.Id < 0 || static_cast<std::uint32_t>(hit.Id) >= h->nodeCount)
             return;
-        const float f = h.Force.sqrMagnitude();
-        int at = r.hitCount;
-        while (at > 0 && strength[at - 1] < f)
+        const float f = hit.Force.sqrMagnitude();
+        int at = rec.hitCount;
+        while (at > 0 && h->strength[at - 1] < f)
             --at;
         if (at >= CarRecord::kHits)
             return;
-        const int last = std::min<int>(r.hitCount, CarRecord::kHits - 1);
+        const int last = std::min<int>(rec.hitCount, CarRecord::kHits - 1);
         for (int k = last; k > at; --k) {
-            r.hits[k] = r.hits[k - 1];
-            strength[k] = strength[k - 1];
+            rec.hits[k] = rec.hits[k - 1];
+            h->strength[k] = h->strength[k - 1];
         }
-        r.hits[at] = HitRecord{h.Id, F3(h.Position), F3(h.Force), h.AvgSlip};
-        strength[at] = f;
-        r.hitCount = static_cast<std::uint8_t>(std::min<int>(r.hitCount + 1, CarRecord::kHits));
+        rec.hits[at] = HitRecord{hit.Id, F3(hit.Position), F3(hit.Force), hit.AvgSlip};
+        h->strength[at] = f;
+        rec.hitCount = static_cast<std::uint8_t>(std::min<int>(rec.hitCount + 1, CarRecord::kHits));
     });
 }
 
@@ -83,37 +89,47 @@ bool ReplayRecorder::RecordFrame(ReplayRing& ring) {
     bool fits = ring.configured() && ring.markMeshes() == markMeshes;
     if (fits)
         ring.Push(frame);
-    const int slot = ring.size() - 1;
-    seen_.clear();
-    const bool running = sampler_.SampleCars([&](int index, const Bridge::FObject& object,
-                                                 Telemetry::CarProbe& probe, const Telemetry::CarSample& s) {
-        const Telemetry::CarReadings readings = probe.Read();
-        const CarLayout layout{object.Id(), static_cast<std::uint32_t>(readings.nodes.size()),
-                               static_cast<std::uint32_t>(readings.wheels.size())};
-        seen_.push_back(layout); // capacity kept from earlier frames
-        const auto c = static_cast<std::size_t>(index);
-        fits = fits && c < ring.cars().size() && ring.cars()[c].carId == layout.carId &&
-               ring.cars()[c].nodeCount == layout.nodeCount && ring.cars()[c].wheelCount == layout.wheelCount;
-        if (!fits)
-            return;
-        CarRecord& car = ring.car(slot, c);
-        FillCar(car, s);
-        FillHits(car, probe.body(), layout.nodeCount);
-        const auto wheels = ring.wheels(slot, c);
-        for (std::size_t w = 0; w < wheels.size(); ++w) {
-            const Telemetry::WheelSample& ws = s.wheels[w];
-            const Telemetry::WheelReadings& wr = readings.wheels[w];
-            wheels[w] = WheelRecord{ws.speed,
-                                    ws.slip,
-                                    ws.toe,
-                                    ws.camber,
-                                    wr.slip,
-                                    wr.hitPoint,
-                                    static_cast<std::uint8_t>(ws.contact ? 1 : 0),
-                                    {}};
-        }
-        std::copy(readings.nodes.begin(), readings.nodes.end(), ring.nodes(slot, c).begin());
-    });
+    struct Frame {
+        ReplayRing& ring;
+        std::vector<CarLayout>& seen;
+        int slot;
+        bool fits;
+    } f{ring, seen_, ring.size() - 1, fits};
+    f.seen.clear();
+    // One captured pointer: the visitor fits in std::function's own storage (no allocation).
+    const bool running =
+        sampler_.SampleCars([v = &f](int index, const Bridge::FObject& object, Telemetry::CarProbe& probe,
+                                     const Telemetry::CarSample& s) {
+            const Telemetry::CarReadings readings = probe.Read();
+            const CarLayout layout{object.Id(), static_cast<std::uint32_t>(readings.nodes.size()),
+                                   static_cast<std::uint32_t>(readings.wheels.size())};
+            v->seen.push_back(layout); // capacity kept from earlier frames
+            const auto c = static_cast<std::size_t>(index);
+            const auto cars = v->ring.cars();
+            v->fits = v->fits && c < cars.size() && cars[c].carId == layout.carId &&
+                      cars[c].nodeCount == layout.nodeCount && cars[c].wheelCount == layout.wheelCount;
+            if (!v->fits)
+                return;
+            CarRecord& car = v->ring.car(v->slot, c);
+            FillCar(car, s);
+            FillHits(car, probe.body(), layout.nodeCount);
+            const auto wheels = v->ring.wheels(v->slot, c);
+            for (std::size_t w = 0; w < wheels.size(); ++w) {
+                const Telemetry::WheelSample& ws = s.wheels[w];
+                const Telemetry::WheelReadings& wr = readings.wheels[w];
+                wheels[w] = WheelRecord{ws.speed,
+                                        ws.slip,
+                                        ws.toe,
+                                        ws.camber,
+                                        wr.slip,
+                                        wr.hitPoint,
+                                        static_cast<std::uint8_t>(ws.contact ? 1 : 0),
+                                        {}};
+            }
+            std::copy(readings.nodes.begin(), readings.nodes.end(), v->ring.nodes(v->slot, c).begin());
+        });
+    fits = f.fits;
+    const int slot = f.slot;
     if (!running)
         return false;
     fits = fits && seen_.size() == ring.cars().size();

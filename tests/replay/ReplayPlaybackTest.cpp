@@ -1,6 +1,7 @@
 // The instant replay on a real track: every recorded frame comes back exactly, leaving the replay
 // resumes the drive as if it had never been opened, and a saved replay reopened by the game writes
 // the live run's telemetry lines byte for byte; a damaged file is refused with a message.
+#include "norvik_fixtures/CountingAllocator.h"
 #include "norvik_fixtures/DrivingFixture.h"
 
 #include "replay/ReplayDirector.h"
@@ -112,6 +113,24 @@ TEST_F(ReplayTest, PlaybackShowsEveryRecordedFrameExactlyAndLeavesTheCarsAsTheyW
     replay.Close();
     EXPECT_FALSE(Bridge::FWorld::paused);
     EXPECT_EQ(FirstDifference(Poses(), before), "") << "leaving the replay shows the live cars again";
+}
+
+TEST_F(ReplayTest, RecordingAFrameAllocatesNothing) {
+    Open("crash_yard", 30);
+    Drive(60, kThrottle, kSteer);
+    ReplayRing ring;
+    ReplayRecorder recorder;
+    // The first frames size the ring and the recorder's lists; every later one only writes.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(recorder.RecordFrame(ring));
+        Step(kThrottle, kSteer);
+    }
+    ASSERT_GT(ring.size(), 0);
+    const long before = BenchAllocations::Begin();
+    for (int i = 0; i < 3; ++i)
+        recorder.RecordFrame(ring);
+    EXPECT_EQ(BenchAllocations::End() - before, 0);
+    EXPECT_EQ(ring.size(), 5);
 }
 
 TEST_F(ReplayTest, LeavingTheReplayResumesTheDriveExactly) {
