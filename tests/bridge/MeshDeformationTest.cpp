@@ -3,6 +3,7 @@
 #include "bridge/MeshDeformation.h"
 #include "bridge/FObject.h"
 #include "bridge/SoftBodyComponent.h"
+#include "norvik_fixtures/TestFolder.h"
 
 #include "host/app/HostApp.h"
 #include "host/components/Rendering.h"
@@ -55,7 +56,8 @@ protected:
         Host::RunOptions o;
         o.headless = true;
         o.assetsFolder = "assets";
-        o.dataFolder = (std::filesystem::temp_directory_path() / "norvik_bridge_mesh").string();
+        data = NorvikFixtures::FreshTestFolder("bridge_mesh");
+        o.dataFolder = data.string();
         Host::HostApp::Initialize(o);
         NorvikEngine::Bridge::RegisterComponents();
         NorvikEngine::Visuals::RegisterComponents();
@@ -71,6 +73,7 @@ protected:
         SoftBodyComponent::skeletonSource = nullptr;
         Host::HostApp::Shutdown();
         Host::HostApp::Reset();
+        std::filesystem::remove_all(data);
     }
 
     /// A car at `origin` with its soft body; the caller adds parts, then Build() gathers them.
@@ -113,6 +116,7 @@ protected:
     }
     Vector3 Rest(std::int32_t k) const { return ToVector3(body->GetMeshNodes()[k]); }
 
+    std::filesystem::path data;
     Host::Scene* scene = nullptr;
     NorvikFixtures::Skeleton skeleton;
     std::vector<std::uint8_t> bytes;

@@ -2,6 +2,7 @@
 // terrain below, the boxes, the sphere and the compute-deformed flag where the camera projects
 // them, and the UI drawn inside the window from 1280×720 down to 800×480.
 #include "GlTestSupport.h"
+#include "norvik_fixtures/TestFolder.h"
 
 #include "host/gl/Showcase.h"
 #include "host/gl/WindowedApp.h"
@@ -38,7 +39,8 @@ class ShowcaseTest : public ::testing::TestWithParam<std::pair<int, int>> {
 protected:
     static void SetUpTestSuite() {
         RunOptions options;
-        options.dataFolder = (std::filesystem::temp_directory_path() / "norvik_gl_test").string();
+        folder_ = NorvikFixtures::FreshTestFolder("gl_test");
+        options.dataFolder = folder_.string();
         options.assetsFolder = "assets";
         app_ = new WindowedApp(options, true);
     }
@@ -47,8 +49,10 @@ protected:
         app_ = nullptr;
     }
     static WindowedApp* app_;
+    static std::filesystem::path folder_;
 };
 WindowedApp* ShowcaseTest::app_ = nullptr;
+std::filesystem::path ShowcaseTest::folder_;
 
 Rgb ProjectedPixel(const Image& image, Vector3 world) {
     Camera* camera = Camera::main();
@@ -81,7 +85,7 @@ TEST_P(ShowcaseTest, DrawsTheSceneAndItsWidgets) {
     ASSERT_EQ(shot.width, app_->window().DrawableWidth());
     ASSERT_EQ(shot.height, app_->window().DrawableHeight());
     const std::string name = "showcase_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-    WritePng(std::filesystem::temp_directory_path() / "norvik_gl_test" / name, shot);
+    WritePng(folder_ / name, shot);
 
     // Not blank: many different colours.
     std::set<int> colours;
@@ -210,8 +214,7 @@ TEST_F(ShowcaseTest, DrawsDebugLinesBehindTheToggleAndParticles) {
 }
 
 TEST(WindowedAppOptions, AScreenshotOnlyRunEndsRightAfterTheScreenshot) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "norvik_gl_shot_only";
-    std::filesystem::remove_all(dir);
+    const std::filesystem::path dir = NorvikFixtures::FreshTestFolder("gl_shot_only");
     RunOptions options;
     options.dataFolder = dir.string();
     options.assetsFolder = "assets";
@@ -228,8 +231,7 @@ TEST(WindowedAppOptions, AScreenshotOnlyRunEndsRightAfterTheScreenshot) {
 }
 
 TEST(WindowedAppOptions, WritesTheScreenshotAfterTheGivenFrame) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "norvik_gl_option";
-    std::filesystem::remove_all(dir);
+    const std::filesystem::path dir = NorvikFixtures::FreshTestFolder("gl_option");
     RunOptions options;
     options.dataFolder = dir.string();
     options.assetsFolder = "assets";

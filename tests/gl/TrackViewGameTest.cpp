@@ -2,6 +2,7 @@
 // lattice over the track and a second press removes it, and every menu button's label fits its
 // button on a 16:9 desktop and on a 19.5:9 phone.
 #include "GlTestSupport.h"
+#include "norvik_fixtures/TestFolder.h"
 
 #include "host/components/Rendering.h"
 #include "host/components/UI.h"
@@ -21,8 +22,7 @@ namespace {
 class TrackViewGameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        data() = std::filesystem::temp_directory_path() / "norvik_gl_game_test";
-        std::filesystem::remove_all(data());
+        data() = NorvikFixtures::FreshTestFolder("gl_game_test");
         RunOptions options;
         options.dataFolder = data().string();
         options.assetsFolder = "assets";

@@ -8,6 +8,7 @@
 #include "host/scene/ComponentRegistry.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
+#include "norvik_fixtures/TestFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -61,10 +62,7 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HostApp::Reset();
-        data = std::filesystem::temp_directory_path() /
-               ("norvik_host_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(data);
+        data = NorvikFixtures::FreshTestFolder("host_test");
         RunOptions o;
         o.assetsFolder = "tests/host/data/assets";
         o.dataFolder = data.string();

@@ -1,6 +1,7 @@
 // A track whose car the engine refuses: the player is told on the loading screen (which waits for
 // "Continue"), the rest of the track runs, and a headless run names the car on standard error and
 // ends with status 1.
+#include "norvik_fixtures/TestFolder.h"
 #include "shell/LoadingScreen.h"
 
 #include "bridge/FWorld.h"
@@ -36,10 +37,7 @@ class LoadErrorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Host::HostApp::Reset();
-        data = fs::temp_directory_path() /
-               ("norvik_load_error_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(data);
+        data = NorvikFixtures::FreshTestFolder("load_error");
         options.headless = true;
         options.assetsFolder = "assets";
         options.dataFolder = data.string();

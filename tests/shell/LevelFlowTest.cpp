@@ -1,4 +1,5 @@
 #include "norvik_fixtures/ShellTestSupport.h"
+#include "norvik_fixtures/TestFolder.h"
 
 #include "shell/CameraController.h"
 #include "shell/DrivingHud.h"
@@ -201,10 +202,7 @@ class LoaderTest : public Testing::ShellTest {
 protected:
     void SetUp() override {
         NorvikEngine::Host::HostApp::Reset();
-        data = std::filesystem::temp_directory_path() /
-               ("norvik_shell_test_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(data);
+        data = NorvikFixtures::FreshTestFolder("shell_test");
         NorvikEngine::Host::RunOptions o;
         o.headless = true;
         o.assetsFolder = "tests/shell/data/assets";

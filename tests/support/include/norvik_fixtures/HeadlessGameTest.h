@@ -4,6 +4,7 @@
 
 #include "host/app/HostApp.h"
 #include "host/scene/Scene.h"
+#include "norvik_fixtures/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,7 @@ protected:
 
     void SetUp() override {
         Host::HostApp::Reset();
-        data = std::filesystem::temp_directory_path() /
-               ("norvik_" + tag_ + "_test_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(data);
+        data = NorvikFixtures::FreshTestFolder(tag_ + "_test");
         Host::RunOptions o;
         o.headless = true;
         o.assetsFolder = "assets";
