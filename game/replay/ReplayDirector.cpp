@@ -169,8 +169,7 @@ bool ReplayDirector::FindCars(std::string& error) {
         if (index >= layouts.size() || layouts[index].nodeCount != car.body->PublishedPositions().size() ||
             layouts[index].wheelCount != wheels.size()) {
             error = "the replay's car " + std::to_string(index) +
-                    " is not this track's (a different car model, or "
-                    "another traffic count: pick what it was recorded with)";
+                    " does not fit this track's (another car model or skeleton)";
             cars_.clear();
             return false;
         }
