@@ -14,7 +14,6 @@
 #include "bridge/SoftBodyComponent.h"
 
 #include "host/core/Time.h"
-#include "host/scene/ComponentRegistry.h"
 #include "shell/ShellComponents.h"
 
 #include <gtest/gtest.h>
@@ -209,8 +208,6 @@ protected:
         o.dataFolder = data.string();
         NorvikEngine::Host::HostApp::Initialize(o);
         NorvikEngine::Shell::RegisterGameComponents();
-        if (!NorvikEngine::Host::ComponentRegistry::Find("FWorld"))
-            NorvikEngine::Host::ComponentRegistry::Register<FWorld>("FWorld");
         SceneManager::LoadScene(0);
         NorvikEngine::Host::AnalyticsClient::SetAnalyticsCollectionEnabled(true);
     }
