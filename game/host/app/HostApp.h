@@ -1,5 +1,6 @@
 // The frame loop shared by the headless and the windowed runner, the run options of the game
-// executable, per-frame telemetry, and the hook through which the windowed runner plugs in.
+// executable (whose telemetry lines are host/core/Telemetry.h), and the hook through which the
+// windowed runner plugs in.
 //
 // One frame:
 //   UpdateFrame(dt): pending scene switch → Time and Input → Start of new components → UI pointer
@@ -7,6 +8,8 @@
 //   (the windowed runner draws here)
 //   EndFrame():      OnEndOfFrame → deferred destruction → debug lines cleared → telemetry row
 #pragma once
+
+#include "host/core/Telemetry.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,36 +34,6 @@ struct RunOptions {
     float headlessFrameTime = 1.0f / 60.0f; ///< s of real time per headless frame
     std::string dataFolder;                 ///< the user's data folder; empty: from the environment
     std::string assetsFolder;               ///< empty: found from the executable or the working directory
-};
-
-/// Per-frame telemetry, one CSV line per frame, or one per record when the frame has records (a
-/// line per car): the loop writes frame, time, unscaled frame time and time scale on every line;
-/// game code adds frame values with Set and records with AddRecord/SetInRecord. The header holds
-/// the declared columns and those set before the first line; a column first seen later is left
-/// out (with a warning). Lines are written and flushed as they are made, so memory stays bounded
-/// and a run that dies keeps what it wrote.
-class Telemetry {
-public:
-    static bool enabled();
-    /// Adds columns to the header, in order; only before the first line is written.
-    static void Declare(const std::vector<std::string>& columns);
-    /// A value of the current frame, written on each of its lines.
-    static void Set(std::string_view column, double value);
-    /// Starts another line of the current frame; SetInRecord fills it.
-    static void AddRecord();
-    /// A value of the last record; an empty value leaves the field empty.
-    static void SetInRecord(std::string_view column, std::optional<double> value);
-    /// Runs at the end of every frame, just before the frame's lines are written (the game adds
-    /// its records here). One source; an empty function removes it.
-    static void SetFrameSource(std::function<void()> source);
-
-    /// Loop side. OpenPath: a file, or "-" for standard output, which then carries the CSV alone:
-    /// whatever else is written to standard output from then on goes to standard error. Returns
-    /// false with a message when the file cannot be written.
-    static bool OpenPath(const std::string& path, std::string& error);
-    static void Open(std::ostream* out);
-    static void WriteRow();
-    static void Close();
 };
 
 /// What a headless run does around each frame (the demo drive steers with it).

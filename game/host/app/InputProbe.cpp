@@ -1,7 +1,7 @@
 // The input probe's telemetry columns.
 #include "host/app/InputProbe.h"
 
-#include "host/app/HostApp.h"
+#include "host/core/Telemetry.h"
 #include "host/devices/Input.h"
 
 namespace NorvikEngine::Host {
