@@ -83,10 +83,12 @@ if(NORVIK_TESTS AND NORVIK_TEST_PCH)
     <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
 endif()
 
-# norvik_add_test(NAME n SOURCES ... LIBS ... LABELS ...)
-# One GoogleTest executable; every test case becomes a CTest test with the given labels.
+# norvik_add_test(NAME n SOURCES ... LIBS ... LABELS ... [TIMEOUT s] [COST c])
+# One GoogleTest executable; every test case becomes a CTest test with the given labels. CTest
+# starts costlier tests first: scenario tests (seconds each, where a unit test takes milliseconds)
+# default to a cost of 10, so a fresh tree does not end with one of them running alone.
 function(norvik_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_compile_options(${T_NAME} PRIVATE ${NORVIK_WARNINGS} ${NORVIK_TEST_OPTIMIZE})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -96,13 +98,19 @@ function(norvik_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  if(NOT T_COST)
+    set(T_COST 0)
+    if("scenario" IN_LIST T_LABELS)
+      set(T_COST 10)
+    endif()
+  endif()
   # gtest_discover_tests splits list-valued properties, so several labels travel as one joined
   # label ("unit-concurrency"); `ctest -L` matches labels as regular expressions, so both parts
   # still select it.
   norvik_label_targets(LABELS ${T_LABELS} TARGETS ${T_NAME})
   string(JOIN "-" _labels ${T_LABELS})
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS "${_labels}" TIMEOUT ${T_TIMEOUT}
+    PROPERTIES LABELS "${_labels}" TIMEOUT ${T_TIMEOUT} COST ${T_COST}
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
 endfunction()
