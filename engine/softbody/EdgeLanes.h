@@ -42,7 +42,8 @@ static_assert(offsetof(node_cl, local_position) == 0 && offsetof(node_cl, veloci
 /// V: F (the vector), kWidth, Differences (a − b of position and velocity for kWidth edges, as
 /// six column vectors), Edges (rest length, spring, damping and limit of kWidth edges as columns,
 /// returning the lanes whose edge is neither bounded nor support and not broken), Columns (force
-/// rows back), Store, the arithmetic below, and AddRow and SubRow for a force row.
+/// rows back), Store, the arithmetic below, AddRow and SubRow for a force row in memory, and
+/// Held, Load, Plus, Minus and Keep for one held in a register.
 template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
     using F = typename V::F;
     constexpr int W = V::kWidth;
@@ -77,11 +78,28 @@ template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
 
         if (fast == kEveryLane) {
             // No edge of the block takes the full path, so none can break another one here.
+            // Consecutive edges often share their first node: its force row stays in a register
+            // while they do, so each sum waits for the previous add, not for a store and reload.
+            // The sums are the same ones in the same order.
+            float* held = reinterpret_cast<float*>(a[0] + kForce);
+            typename V::Held sum = V::Load(held);
             for (int l = 0; l < W; ++l) {
                 e[l].stress = f[l];
-                V::AddRow(reinterpret_cast<float*>(a[l] + kForce), push[l]);
-                V::SubRow(reinterpret_cast<float*>(b[l] + kForce), push[l]);
+                float* first = reinterpret_cast<float*>(a[l] + kForce);
+                float* second = reinterpret_cast<float*>(b[l] + kForce);
+                if (first != held) {
+                    V::Keep(held, sum);
+                    held = first;
+                    sum = V::Load(held);
+                }
+                sum = V::Plus(sum, push[l]);
+                if (second == held) {
+                    sum = V::Minus(sum, push[l]);
+                } else {
+                    V::SubRow(second, push[l]);
+                }
             }
+            V::Keep(held, sum);
             continue;
         }
         for (int l = 0; l < W; ++l) {

@@ -114,6 +114,15 @@ struct Avx2 {
         const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
         _mm_storeu_ps(p, _mm_sub_ps(_mm_loadu_ps(p), _mm_and_ps(_mm_load_ps(row), xyz)));
     }
+    // The same two operations on a force row held in a register.
+    using Held = __m128;
+    static Held Load(const float* p) { return _mm_loadu_ps(p); }
+    static void Keep(float* p, Held r) { _mm_storeu_ps(p, r); }
+    static Held Plus(Held sum, const float* row) { return _mm_add_ps(sum, _mm_load_ps(row)); }
+    static Held Minus(Held sum, const float* row) {
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        return _mm_sub_ps(sum, _mm_and_ps(_mm_load_ps(row), xyz));
+    }
 };
 
 } // namespace
