@@ -61,24 +61,6 @@ double ProcessCpuSeconds() {
 // ---------------------------------------------------------------------------------------------
 // The lattice.
 
-Skeleton FloorLattice() {
-    LatticeOptions o;
-    o.nx = 10;
-    o.ny = 5;
-    o.nz = 6;
-    o.sx = o.sy = o.sz = 0.4f;
-    o.nodeMass = 5;
-    o.spring = 2.0e6f;
-    o.damping = 200;
-    // Elastic throughout: the floor has no plastic set or breaking.
-    o.deformLimit = 1.0e12f;
-    o.strength = 1.0e12f;
-    o.type = 1;
-    o.faceDiagonals = true;
-    o.bodyDiagonals = false;
-    return MakeLattice(o);
-}
-
 void Lattice(benchmark::State& state) {
     const int bodies = static_cast<int>(state.range(0));
     const Skeleton skeleton = FloorLattice();

@@ -75,20 +75,7 @@ int RunSoft(int frames) {
 
 int RunLattice(int frames) {
     using namespace NorvikFixtures;
-    LatticeOptions o;
-    o.nx = 10;
-    o.ny = 5;
-    o.nz = 6;
-    o.sx = o.sy = o.sz = 0.4f;
-    o.nodeMass = 5;
-    o.spring = 2.0e6f;
-    o.damping = 200;
-    o.deformLimit = 1.0e12f;
-    o.strength = 1.0e12f;
-    o.type = 1;
-    o.faceDiagonals = true;
-    o.bodyDiagonals = false;
-    const Skeleton skeleton = MakeLattice(o);
+    const Skeleton skeleton = FloorLattice();
     SkeletonHandle handle(skeleton);
     auto terrain = FlatTerrain(0.0f, -100.0f, -100.0f, 200.0f);
     World world;

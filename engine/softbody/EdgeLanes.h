@@ -15,6 +15,9 @@
 #pragma once
 
 #include <cstddef>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "softbody/SoftBodyComponent.h"
 #include "softbody/SoftBodyTypes.h"
@@ -38,6 +41,28 @@ static_assert(offsetof(edge_cl, spring) == offsetof(edge_cl, rest_length) + 4 &&
 static_assert(offsetof(node_cl, local_position) == 0 && offsetof(node_cl, velocity) == 16 &&
                   offsetof(node_cl, force) + 4 * sizeof(float) <= sizeof(node_cl),
               "position and velocity form one eight-float row, the force a four-float one");
+
+#if defined(__x86_64__)
+// Adding and subtracting force rows, in memory or held in a register; both widths use these.
+struct ForceRows {
+    static void AddRow(float* p, const float* row) {
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), _mm_load_ps(row)));
+    }
+    static void SubRow(float* p, const float* row) {
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        _mm_storeu_ps(p, _mm_sub_ps(_mm_loadu_ps(p), _mm_and_ps(_mm_load_ps(row), xyz)));
+    }
+    // The same two operations on a force row held in a register.
+    using Held = __m128;
+    static Held Load(const float* p) { return _mm_loadu_ps(p); }
+    static void Keep(float* p, Held r) { _mm_storeu_ps(p, r); }
+    static Held Plus(Held sum, const float* row) { return _mm_add_ps(sum, _mm_load_ps(row)); }
+    static Held Minus(Held sum, const float* row) {
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        return _mm_sub_ps(sum, _mm_and_ps(_mm_load_ps(row), xyz));
+    }
+};
+#endif
 
 /// V: F (the vector), kWidth, Differences (a − b of position and velocity for kWidth edges, as
 /// six column vectors), Edges (rest length, spring, damping and limit of kWidth edges as columns,

@@ -22,7 +22,7 @@
 namespace NorvikEngine::EdgeLanes {
 namespace {
 
-struct Avx2 {
+struct Avx2 : ForceRows {
     using F = __m256;
     static constexpr int kWidth = 8;
 
@@ -107,22 +107,6 @@ struct Avx2 {
     // Ordered and signalling, as SSE's cmpleps.
     static int LessEqualMask(F a, F b) { return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_LE_OS)); }
     static void Store(float* p, F a) { _mm256_store_ps(p, a); }
-    static void AddRow(float* p, const float* row) {
-        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), _mm_load_ps(row)));
-    }
-    static void SubRow(float* p, const float* row) {
-        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-        _mm_storeu_ps(p, _mm_sub_ps(_mm_loadu_ps(p), _mm_and_ps(_mm_load_ps(row), xyz)));
-    }
-    // The same two operations on a force row held in a register.
-    using Held = __m128;
-    static Held Load(const float* p) { return _mm_loadu_ps(p); }
-    static void Keep(float* p, Held r) { _mm_storeu_ps(p, r); }
-    static Held Plus(Held sum, const float* row) { return _mm_add_ps(sum, _mm_load_ps(row)); }
-    static Held Minus(Held sum, const float* row) {
-        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-        return _mm_sub_ps(sum, _mm_and_ps(_mm_load_ps(row), xyz));
-    }
 };
 
 } // namespace

@@ -222,7 +222,7 @@ void SoftBodyComponent::PhysicsUpdate() {
 namespace EdgeLanes {
 namespace {
 
-struct Sse2 {
+struct Sse2 : ForceRows {
     using F = __m128;
     static constexpr int kWidth = 4;
 
@@ -279,22 +279,6 @@ struct Sse2 {
     static F Abs(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
     static int LessEqualMask(F a, F b) { return _mm_movemask_ps(_mm_cmple_ps(a, b)); }
     static void Store(float* p, F a) { _mm_store_ps(p, a); }
-    static void AddRow(float* p, const float* row) {
-        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), _mm_load_ps(row)));
-    }
-    static void SubRow(float* p, const float* row) {
-        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-        _mm_storeu_ps(p, _mm_sub_ps(_mm_loadu_ps(p), _mm_and_ps(_mm_load_ps(row), xyz)));
-    }
-    // The same two operations on a force row held in a register.
-    using Held = __m128;
-    static Held Load(const float* p) { return _mm_loadu_ps(p); }
-    static void Keep(float* p, Held r) { _mm_storeu_ps(p, r); }
-    static Held Plus(Held sum, const float* row) { return _mm_add_ps(sum, _mm_load_ps(row)); }
-    static Held Minus(Held sum, const float* row) {
-        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-        return _mm_sub_ps(sum, _mm_and_ps(_mm_load_ps(row), xyz));
-    }
 };
 
 int WidestLanes() {
