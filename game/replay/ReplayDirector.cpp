@@ -524,12 +524,12 @@ void ReplayDirector::BuildPanel() {
     slider_ = AddWidget<Host::Slider>(*panel_, "Scrub", {0.5f, 1.0f}, {0.0f, -92.0f}, {1140.0f, 28.0f});
     slider_->onValueChanged.AddListener([this](float v) { Seek(static_cast<int>(std::lround(v))); });
 
-    struct Spec {
+    struct PanelButton {
         const char* name;
         const char* label;
         std::function<void()> action;
     };
-    const Spec specs[] = {
+    const PanelButton buttons[] = {
         {"Normal", "1x", [this] { SetRate(PlayRate::Normal); }},
         {"Quarter", "0.25x", [this] { SetRate(PlayRate::Quarter); }},
         {"Back", "<", [this] { Step(-1); }},
@@ -542,13 +542,13 @@ void ReplayDirector::BuildPanel() {
         {"Exit", "EXIT", [this] { Close(); }},
     };
     constexpr float kWidth = 104.0f, kGap = 10.0f;
-    const float first = -0.5f * (static_cast<float>(std::size(specs)) - 1.0f) * (kWidth + kGap);
-    for (std::size_t i = 0; i < std::size(specs); ++i) {
-        auto* b = AddWidget<Host::Button>(*panel_, specs[i].name, {0.5f, 1.0f},
+    const float first = -0.5f * (static_cast<float>(std::size(buttons)) - 1.0f) * (kWidth + kGap);
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        auto* b = AddWidget<Host::Button>(*panel_, buttons[i].name, {0.5f, 1.0f},
                                           {first + static_cast<float>(i) * (kWidth + kGap), -26.0f},
                                           {kWidth, 44.0f});
-        b->label = specs[i].label;
-        b->onClick.AddListener(specs[i].action);
+        b->label = buttons[i].label;
+        b->onClick.AddListener(buttons[i].action);
     }
 }
 
