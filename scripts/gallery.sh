@@ -43,12 +43,19 @@ shot() {
   pngquant --quality 70-95 --speed 1 --force --output "$out/$name.png" "$out/$name.png"
 }
 
+# edited_assets NAME SCENE: a copy of the assets whose scenes/SCENE the Python script on standard
+# input rewrites (it gets the scene's path as its argument); prints the copy's folder.
+edited_assets() {
+  local copy="$work/assets_$1"
+  cp -r assets "$copy"
+  python3 - "$copy/scenes/$2" >&2
+  echo "$copy"
+}
+
 # The proving ground with the car dropped on its roof: a copy of the assets whose track scene
 # spawns the player's car upside down, half a metre up.
 upside_down_assets() {
-  local copy="$work/assets_on_roof"
-  cp -r assets "$copy"
-  python3 - "$copy/scenes/proving_ground.json" <<'EOF'
+  edited_assets on_roof proving_ground.json <<'EOF'
 import json, sys
 path = sys.argv[1]
 scene = json.load(open(path))
@@ -58,15 +65,12 @@ for node in scene["nodes"]:
         node["rotation"] = {"euler": [0.0, 30.0, 180.0]}
 json.dump(scene, open(path, "w"), indent=2)
 EOF
-  echo "$copy"
 }
 
 # The crash yard with the player's car lined up behind the row of three parked cars beside the
 # start straight, so that full throttle shunts them into one another.
 pile_up_assets() {
-  local copy="$work/assets_pile_up"
-  cp -r assets "$copy"
-  python3 - "$copy/scenes/crash_yard.json" <<'EOF'
+  edited_assets pile_up crash_yard.json <<'EOF'
 import json, sys
 path = sys.argv[1]
 scene = json.load(open(path))
@@ -75,15 +79,12 @@ for node in scene["nodes"]:
         node["position"] = [10.5, 0.0, -62.0]
 json.dump(scene, open(path, "w"), indent=2)
 EOF
-  echo "$copy"
 }
 
 # The hills with the player's car a few metres behind the first traffic car and two more traffic
 # cars moved up just ahead of it, so that the picture catches a queue before it spreads out.
 traffic_assets() {
-  local copy="$work/assets_traffic"
-  cp -r assets "$copy"
-  python3 - "$copy/scenes/hills.json" <<'EOF'
+  edited_assets traffic hills.json <<'EOF'
 import json, math, sys
 path = sys.argv[1]
 scene = json.load(open(path))
@@ -99,7 +100,6 @@ for name, metres in (("Car", -14.0), ("TrafficCar1", 14.0), ("TrafficCar2", 28.0
     node["rotation"] = {"euler": [0.0, yaw, 0.0]}
 json.dump(scene, open(path, "w"), indent=2)
 EOF
-  echo "$copy"
 }
 
 want() { [ "${#shots[@]}" -eq 0 ] || [[ " ${shots[*]} " == *" $1 "* ]]; }
@@ -129,7 +129,7 @@ want crash_dent && shot crash_dent 3 1400 0 '{"frame": 20, "axes": {"Vertical": 
  {"frame": 1250, "axes": {"Vertical": 0}},
  {"frame": 1270, "press": ["C"]}'
 # Three of the eight traffic cars setting off up the hills road ahead of the player's car.
-want traffic && shot traffic 2 40 0 '{"frame": 1, "axes": {}}' "$(traffic_assets)" '"TRAFFIC_COUNT": 8'
+want traffic && shot traffic 2 90 0 '{"frame": 1, "axes": {}}' "$(traffic_assets)" '"TRAFFIC_COUNT": 8'
 # Full throttle into the row of parked cars, off the pedal while the chain comes to rest, then the
 # damage view (C) looks at the crumpled nose and the car it shunted.
 want pile_up && shot pile_up 3 520 0 '{"frame": 20, "axes": {"Vertical": 1}},
