@@ -7,9 +7,11 @@ Each round runs the one-worker process and then the eight-worker process, so the
 reference floor, which the bench runs as an external program) are interleaved; every figure is the
 median over the rounds. With --baseline (another build's bench_table, for example a copy made
 before a change, with its engine library beside it), each round runs that one too and the table
-shows both columns. The floor is built from ../shared/floor (beside the repository) when it is
-there and --floor is not given; without it the floor rows are left empty. Wall-clock figures on a
-shared machine are noisy: use several rounds.
+shows both columns. The floor is built from shared/floor beside the repository (or beside a folder
+above it) when it is there and --floor is not given; without it the floor rows are left empty. The
+floor's own 8-thread efficiency is printed as a reference: it is what the machine gives a program
+with no synchronisation at all. Wall-clock figures on a shared machine are noisy: use several
+rounds.
 """
 import argparse
 import json
@@ -25,11 +27,23 @@ ONE_WORKER = ("Lattice/bodies:1/|Floor/bodies:1/|ShippedCars/cars:1/|PacedFrame/
 EIGHT_WORKERS = ("Lattice/bodies:8/|Floor/bodies:8/|ShippedCars/|PacedFrame/|CarsBlock/cars:8/|CarsApart/cars:8/")
 
 
+def find_floor_source():
+    # Beside the checkout, or beside a folder above it (a worktree kept inside another folder).
+    here = ROOT
+    while True:
+        source = os.path.join(os.path.dirname(here), "shared", "floor")
+        if os.path.exists(os.path.join(source, "build.sh")):
+            return source
+        if os.path.dirname(here) == here:
+            return None
+        here = os.path.dirname(here)
+
+
 def build_floor(build):
-    source = os.path.join(ROOT, "..", "shared", "floor")
-    script = os.path.join(source, "build.sh")
-    if not os.path.exists(script):
+    source = find_floor_source()
+    if not source:
         return None
+    script = os.path.join(source, "build.sh")
     out = os.path.join(build, "floor")
     subprocess.run(["sh", script, out], check=True, stdout=subprocess.DEVNULL)
     return os.path.join(out, "limit_lattice")
@@ -84,6 +98,9 @@ def table(samples):
     e8, f8 = med(8, "Lattice/bodies:8", "ns_per_edge_step"), med(8, "Floor/bodies:8", "ns_per_edge_step")
     rows.append(("same, 8 bodies on 8 workers, vs the floor on 8 threads",
                  "%.2f vs %.2f (%.2fx)" % (e8, f8, ratio(e8, f8)), "<= 1.7x"))
+    # What this machine gives a program with no synchronisation at all: the floor's own scaling.
+    rows.append(("reference: the floor's own efficiency, 8 bodies on 8 threads vs 1 on 1",
+                 "%.2f" % ratio(f1, 8 * f8), "-"))
     car1 = med(1, "ShippedCars/cars:1")
     rows.append(("shipped car (%d nodes), ms per 33-step frame, one worker" %
                  med(1, "ShippedCars/cars:1", "nodes"), "%.3f" % car1, "<= 0.18"))
