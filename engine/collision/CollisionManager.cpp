@@ -73,13 +73,7 @@ void CollisionManager::AddPhysicsMaterial(const physics_material& material) {
     physics_material entry = material;
     entry.id = static_cast<int32_t>(materials.size());
     materials.push_back(entry);
-}
-
-const physics_material& CollisionManager::GetPhysicsMaterial(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= materials.size()) {
-        return DEFAULT_PHYSICS_MATERIAL;
-    }
-    return materials[static_cast<size_t>(index)];
+    material_entries.push_back(&materials.back());
 }
 
 const physics_material& CollisionManager::GetPhysicsMaterial(float x, float z) const {
@@ -97,6 +91,7 @@ const physics_material& CollisionManager::GetPhysicsMaterial(float x, float z) c
 void CollisionManager::AddTerrain(std::shared_ptr<TerrainComponent> terrain) {
     // The ground queries rely on the terrain's top-height tables matching its heights.
     terrain->BuildTileTops();
+    terrain->BuildLevelCells();
     ground_top = std::max(ground_top, terrain->top);
     terrains.push_back(std::move(terrain));
     ++terrain_count;
@@ -160,13 +155,18 @@ bool CollisionManager::GroundCollision(node_cl& node, float dt) const {
     // Outside every terrain the ground is the plane y = 0 with the default material.
     // A node clear of the ground of its tile gets −inf here and so no contact, as it would from
     // the exact height.
-    const float h = terrain ? terrain->GetHeightAboveByFactor(u, v, y) : 0.0f;
+    const TerrainComponent::GroundPoint ground =
+        terrain ? terrain->GetGroundAboveByFactor(u, v, y) : TerrainComponent::GroundPoint{0.0f, false};
+    const float h = ground.height;
     if (!(h > y)) {
         return false;
     }
     const physics_material& material =
         terrain ? GetPhysicsMaterial(terrain->GetPhysicsMaterialByFactor(u, v)) : DEFAULT_PHYSICS_MATERIAL;
-    const float3 normal = terrain ? terrain->GetNormal(x, h, z) : float3::UNIT_Y;
+    // On a level cell the normal's two offset lookups would both find h again.
+    const float3 normal = !terrain       ? float3::UNIT_Y
+                          : ground.level ? terrain->level_normal
+                                         : terrain->GetNormal(x, h, z);
     node.force += primitiveCollision(node, node.velocity, node.Mass, normal, dt, material, h - y);
     return true;
 }

@@ -85,7 +85,12 @@ public:
     /// Sets the material's id to the table size and appends it. Entries never move.
     void AddPhysicsMaterial(const physics_material& material);
     /// The table entry, or the default material for an index outside the table.
-    const physics_material& GetPhysicsMaterial(int index) const;
+    const physics_material& GetPhysicsMaterial(int index) const {
+        if (index < 0 || static_cast<size_t>(index) >= material_entries.size()) {
+            return DEFAULT_PHYSICS_MATERIAL;
+        }
+        return *material_entries[static_cast<size_t>(index)];
+    }
     /// Material of the first terrain containing (x, z); the default material elsewhere.
     const physics_material& GetPhysicsMaterial(float x, float z) const;
     size_t GetPhysicsMaterialCount() const {
@@ -175,6 +180,8 @@ public:
 private:
     // A deque never moves its elements on push_back, so triangles may keep references.
     std::deque<physics_material> materials;
+    /// The entries of materials by index: one load per lookup on the ground query's path.
+    std::vector<const physics_material*> material_entries;
     uint32_t hash_mask = HASH_BUCKETS - 1;
     std::unique_ptr<float[]> top_height;
     float top_all = -std::numeric_limits<float>::infinity(); ///< highest top ever entered in any bucket, m

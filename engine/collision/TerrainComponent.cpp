@@ -3,6 +3,7 @@
 #include "collision/TerrainComponent.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -131,6 +132,26 @@ float TerrainComponent::GetHeightAboveByFactor(float u, float v, float y) const 
     return origin.y + size.y * InterpolateCell(heights.data(), n, c);
 }
 
+TerrainComponent::GroundPoint TerrainComponent::GetGroundAboveByFactor(float u, float v, float y) const {
+    const int32_t n = resolution;
+    if (n < 2) {
+        return {origin.y + size.y * GetHeightByFactor(u, v), false};
+    }
+    const CellPoint c = LocateCell(n, u, v);
+    const size_t row = static_cast<size_t>(c.j) * static_cast<size_t>(n);
+    if (!level_cells.empty() &&
+        level_cells[static_cast<size_t>(c.j) * static_cast<size_t>(n - 1) + static_cast<size_t>(c.i)] != 0) {
+        // Every corner holds this sample, and the interpolation of four equal samples is that sample.
+        return {origin.y + size.y * heights[row + static_cast<size_t>(c.i)], true};
+    }
+    const size_t tile = static_cast<size_t>(c.j / TILE_CELLS) * static_cast<size_t>(tile_columns) +
+                        static_cast<size_t>(c.i / TILE_CELLS);
+    if (y > tile_top[tile]) {
+        return {-std::numeric_limits<float>::infinity(), false};
+    }
+    return {origin.y + size.y * InterpolateCell(heights.data(), n, c), false};
+}
+
 void TerrainComponent::BuildTileTops() {
     const int32_t n = resolution;
     tile_columns = n < 2 ? 0 : (n - 2) / TILE_CELLS + 1;
@@ -179,10 +200,11 @@ void TerrainComponent::BuildTileTops() {
     }
 }
 
-float3 TerrainComponent::GetNormal(float x, float y, float z) const {
-    const float a = GetHeight(x - 0.1f, z);
-    const float b = GetHeight(x, z + 0.1f);
-    float3 normal(a - y, 0.1f, y - b);
+namespace {
+// The unit normal from the two height differences over the 0.1 m steps; by division (not by the
+// reciprocal, which rounds differently).
+float3 SlopeNormal(float dx, float dz) {
+    float3 normal(dx, 0.1f, dz);
     const float len = normal.length();
     if (len > 0.0f) {
         normal.x /= len;
@@ -190,6 +212,72 @@ float3 TerrainComponent::GetNormal(float x, float y, float z) const {
         normal.z /= len;
     }
     return normal;
+}
+} // namespace
+
+float3 TerrainComponent::GetNormal(float x, float y, float z) const {
+    const float a = GetHeight(x - 0.1f, z);
+    const float b = GetHeight(x, z + 0.1f);
+    return SlopeNormal(a - y, y - b);
+}
+
+void TerrainComponent::BuildLevelCells() {
+    const int32_t n = resolution;
+    level_cells.clear();
+    // a − y and y − b for three equal finite heights.
+    level_normal = SlopeNormal(0.0f, 0.0f);
+    const double ox = origin.x;
+    const double oz = origin.z;
+    const double sx = size.x;
+    const double sz = size.z;
+    if (n < 3 || !std::isfinite(ox) || !std::isfinite(oz) || !std::isfinite(origin.y) || !std::isfinite(sx) ||
+        !std::isfinite(sz) || !std::isfinite(size.y) || !(sx > 0.0) || !(sz > 0.0) ||
+        tile_top.size() != static_cast<size_t>(tile_columns) * static_cast<size_t>(tile_columns)) {
+        return;
+    }
+    // GetNormal looks 0.1 m towards −x and +z. When that is well under half a cell, even after the
+    // rounding of the factor and cell computations (bounded far more loosely here), the lookups
+    // land in the point's cell or the next one that way and inside the terrain, provided the cell
+    // has such a neighbour.
+    const auto reachesOneCell = [n](double corner, double extent) {
+        const double cell = extent / static_cast<double>(n - 1);
+        const double slack = 1e-6 * (2.0 * std::abs(corner) + extent + 1.0);
+        return (0.1000001 + slack) / cell + 1e-6 * static_cast<double>(n) < 0.5;
+    };
+    if (!reachesOneCell(ox, sx) || !reachesOneCell(oz, sz)) {
+        return;
+    }
+    const auto sample = [&](int32_t i, int32_t j) {
+        return std::bit_cast<uint32_t>(
+            heights[static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)]);
+    };
+    level_cells.assign(static_cast<size_t>(n - 1) * static_cast<size_t>(n - 1), 0);
+    for (int32_t j = 0; j + 2 < n; ++j) {
+        for (int32_t i = 1; i + 1 < n; ++i) {
+            const uint32_t bits = sample(i, j);
+            const float h = std::bit_cast<float>(bits);
+            // Equal samples interpolate to themselves for any finite factors, except −0, which
+            // adding a +0 term turns into +0.
+            if (!std::isfinite(h) || (h == 0.0f && std::signbit(h))) {
+                continue;
+            }
+            // The cell, its neighbour towards −x and its neighbour towards +z.
+            bool same = true;
+            for (int32_t r = j; r <= j + 1 && same; ++r) {
+                for (int32_t q = i - 1; q <= i + 1; ++q) {
+                    same = same && sample(q, r) == bits;
+                }
+            }
+            same = same && sample(i, j + 2) == bits && sample(i + 1, j + 2) == bits;
+            const float world = origin.y + size.y * h;
+            const size_t tile = static_cast<size_t>(j / TILE_CELLS) * static_cast<size_t>(tile_columns) +
+                                static_cast<size_t>(i / TILE_CELLS);
+            // The level path skips the tile test, so the tile's bound must cover the height.
+            if (same && std::isfinite(world) && world <= tile_top[tile]) {
+                level_cells[static_cast<size_t>(j) * static_cast<size_t>(n - 1) + static_cast<size_t>(i)] = 1;
+            }
+        }
+    }
 }
 
 int32_t TerrainComponent::GetPhysicsMaterial(float x, float z) const {

@@ -40,6 +40,12 @@ public:
     /// y; −inf when the ground of the surrounding tile is certainly not above y. Lets the ground
     /// query skip the interpolation for the many nodes well clear of the ground.
     float GetHeightAboveByFactor(float u, float v, float y) const;
+    /// The ground under factors u, v in (0, 1) for a point at height y, m, as the ground query needs it.
+    struct GroundPoint {
+        float height; ///< as GetHeightAboveByFactor, or the exact height on a level cell
+        bool level;   ///< on a level cell: GetNormal at this point is level_normal
+    };
+    GroundPoint GetGroundAboveByFactor(float u, float v, float y) const;
     /// Backward difference along x, forward along z, step 0.1 m; y is the height at (x, z).
     float3 GetNormal(float x, float y, float z) const;
     /// Engine material id of the map cell under (x, z); −1 outside the terrain or the map.
@@ -71,6 +77,15 @@ public:
 
     /// Rebuilds tile_top and top from heights, origin and size; CollisionManager::AddTerrain calls it.
     void BuildTileTops();
+
+    /// Per cell (i, j) at j·(n − 1) + i: 1 when the cell and the cells GetNormal's two offset
+    /// lookups can reach from any point of it hold one height, so that both lookups return the
+    /// point's own height and the normal is level_normal, bit for bit. Empty until built.
+    std::vector<uint8_t> level_cells;
+    /// GetNormal's result where both offset heights equal the point's height.
+    float3 level_normal = float3::UNIT_Y;
+    /// Rebuilds level_cells and level_normal (after BuildTileTops); CollisionManager::AddTerrain calls it.
+    void BuildLevelCells();
 };
 
 /// Component init function for type id 5: builds the terrain, registers it with the collision
