@@ -1,5 +1,6 @@
 #include "vehicle/WheelComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
@@ -71,6 +72,13 @@ WheelComponent::WheelComponent(const d_wheel_comp_data& record, SoftBodyComponen
         const std::string field = "tread_nodes[" + std::to_string(i) + "]";
         treadNodes.push_back(NodeAt(softBody, record.tread_nodes[i], id, field.c_str()));
     }
+    // Four at once reads every node before writing any and the hubs once per step: it needs no
+    // tread node twice and no hub among the treads (the hubs are only read).
+    std::vector<const node_cl*> sorted(treadNodes.begin(), treadNodes.end());
+    std::sort(sorted.begin(), sorted.end());
+    distinctNodes = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() &&
+                    !std::binary_search(sorted.begin(), sorted.end(), hubNodeA) &&
+                    !std::binary_search(sorted.begin(), sorted.end(), hubNodeB);
 }
 
 void WheelComponent::Start() {
@@ -164,8 +172,102 @@ inline float DriveRow(node_cl& tread, const node_cl& hub, __m128 a, float tau) {
     return SumXyz(_mm_mul_ps(t, _mm_sub_ps(velocity, _mm_loadu_ps(&hub.velocity.x))));
 }
 
+// Four tread nodes at once, lane k for node k: the same operations as DriveRow in the same order
+// (rows are turned into x, y and z across the four nodes and back), so each node ends up with the
+// same bits. hx..hvz hold the hubs of the four nodes. Adds the four speeds to `speed` in node order.
+inline void DriveFour(node_cl* const* treads, const __m128 (&hub)[6], __m128 a, __m128 tau, float& speed) {
+    __m128 px = _mm_loadu_ps(&treads[0]->position.x);
+    __m128 py = _mm_loadu_ps(&treads[1]->position.x);
+    __m128 pz = _mm_loadu_ps(&treads[2]->position.x);
+    __m128 pw = _mm_loadu_ps(&treads[3]->position.x);
+    _MM_TRANSPOSE4_PS(px, py, pz, pw);
+    const __m128 rx = _mm_sub_ps(px, hub[0]);
+    const __m128 ry = _mm_sub_ps(py, hub[1]);
+    const __m128 rz = _mm_sub_ps(pz, hub[2]);
+    const __m128 rLength =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(rx, rx), _mm_mul_ps(ry, ry)), _mm_mul_ps(rz, rz)));
+    const __m128 ax = _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 ay = _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 az = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 tx = _mm_div_ps(_mm_sub_ps(_mm_mul_ps(ay, rz), _mm_mul_ps(az, ry)), rLength);
+    const __m128 ty = _mm_div_ps(_mm_sub_ps(_mm_mul_ps(az, rx), _mm_mul_ps(ax, rz)), rLength);
+    const __m128 tz = _mm_div_ps(_mm_sub_ps(_mm_mul_ps(ax, ry), _mm_mul_ps(ay, rx)), rLength);
+
+    const __m128 forceLo = _mm_set1_ps(-TREAD_FORCE_LIMIT);
+    const __m128 forceHi = _mm_set1_ps(TREAD_FORCE_LIMIT);
+    __m128 fx = _mm_loadu_ps(&treads[0]->force.x);
+    __m128 fy = _mm_loadu_ps(&treads[1]->force.x);
+    __m128 fz = _mm_loadu_ps(&treads[2]->force.x);
+    __m128 fw = _mm_loadu_ps(&treads[3]->force.x);
+    _MM_TRANSPOSE4_PS(fx, fy, fz, fw);
+    fx = ClampLanes(_mm_add_ps(fx, _mm_div_ps(_mm_mul_ps(tx, tau), rLength)), forceLo, forceHi);
+    fy = ClampLanes(_mm_add_ps(fy, _mm_div_ps(_mm_mul_ps(ty, tau), rLength)), forceLo, forceHi);
+    fz = ClampLanes(_mm_add_ps(fz, _mm_div_ps(_mm_mul_ps(tz, tau), rLength)), forceLo, forceHi);
+    _MM_TRANSPOSE4_PS(fx, fy, fz, fw); // fw, the float after each force, goes back as it was
+    _mm_storeu_ps(&treads[0]->force.x, fx);
+    _mm_storeu_ps(&treads[1]->force.x, fy);
+    _mm_storeu_ps(&treads[2]->force.x, fz);
+    _mm_storeu_ps(&treads[3]->force.x, fw);
+
+    const __m128 velocityLo = _mm_set1_ps(-TREAD_VELOCITY_LIMIT);
+    const __m128 velocityHi = _mm_set1_ps(TREAD_VELOCITY_LIMIT);
+    __m128 vx = _mm_loadu_ps(&treads[0]->velocity.x);
+    __m128 vy = _mm_loadu_ps(&treads[1]->velocity.x);
+    __m128 vz = _mm_loadu_ps(&treads[2]->velocity.x);
+    __m128 vw = _mm_loadu_ps(&treads[3]->velocity.x);
+    _MM_TRANSPOSE4_PS(vx, vy, vz, vw);
+    vx = ClampLanes(vx, velocityLo, velocityHi);
+    vy = ClampLanes(vy, velocityLo, velocityHi);
+    vz = ClampLanes(vz, velocityLo, velocityHi);
+    alignas(16) float speeds[4];
+    _mm_store_ps(speeds, _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, _mm_sub_ps(vx, hub[3])),
+                                               _mm_mul_ps(ty, _mm_sub_ps(vy, hub[4]))),
+                                    _mm_mul_ps(tz, _mm_sub_ps(vz, hub[5]))));
+    _MM_TRANSPOSE4_PS(vx, vy, vz, vw);
+    _mm_storeu_ps(&treads[0]->velocity.x, vx);
+    _mm_storeu_ps(&treads[1]->velocity.x, vy);
+    _mm_storeu_ps(&treads[2]->velocity.x, vz);
+    _mm_storeu_ps(&treads[3]->velocity.x, vw);
+    for (const float s : speeds) {
+        speed += s;
+    }
+}
+
 } // namespace
 #endif
+
+float WheelComponent::DriveTreadNodes(node_cl* const* treads, size_t n, const node_cl& evenHub,
+                                      const node_cl& oddHub, const float3& axle, float tau, bool fourAtOnce) {
+    float speed = 0.0f;
+    size_t i = 0;
+#if defined(__x86_64__)
+    const __m128 a = _mm_setr_ps(axle.x, axle.y, axle.z, 0.0f);
+    if (fourAtOnce) {
+        // Lanes alternate even and odd hubs, as the nodes do.
+        const __m128 lanes[6] = {
+            _mm_setr_ps(evenHub.position.x, oddHub.position.x, evenHub.position.x, oddHub.position.x),
+            _mm_setr_ps(evenHub.position.y, oddHub.position.y, evenHub.position.y, oddHub.position.y),
+            _mm_setr_ps(evenHub.position.z, oddHub.position.z, evenHub.position.z, oddHub.position.z),
+            _mm_setr_ps(evenHub.velocity.x, oddHub.velocity.x, evenHub.velocity.x, oddHub.velocity.x),
+            _mm_setr_ps(evenHub.velocity.y, oddHub.velocity.y, evenHub.velocity.y, oddHub.velocity.y),
+            _mm_setr_ps(evenHub.velocity.z, oddHub.velocity.z, evenHub.velocity.z, oddHub.velocity.z),
+        };
+        const __m128 tau4 = _mm_set1_ps(tau);
+        for (; i + 4 <= n; i += 4) {
+            DriveFour(treads + i, lanes, a, tau4, speed);
+        }
+    }
+    for (; i < n; ++i) {
+        speed += DriveRow(*treads[i], i % 2 == 0 ? evenHub : oddHub, a, tau);
+    }
+#else
+    (void)fourAtOnce;
+    for (; i < n; ++i) {
+        speed += DriveTreadNode(*treads[i], i % 2 == 0 ? evenHub : oddHub, axle, tau);
+    }
+#endif
+    return speed;
+}
 
 float WheelComponent::DriveTreadNode(node_cl& tread, const node_cl& hub, const float3& axle, float tau) {
 #if defined(__x86_64__)
@@ -206,17 +308,10 @@ void WheelComponent::PhysicsUpdate() {
     float3 slipWeighted;
     if (n > 0) {
         const float tau = driveTorque / static_cast<float>(n);
-#if defined(__x86_64__)
-        const __m128 axleRow = _mm_setr_ps(axle.x, axle.y, axle.z, 0.0f);
-#endif
+        treadSpeed = DriveTreadNodes(treadNodes.data(), n, *evenHub, *oddHub, axle, tau, distinctNodes);
+        // Driving changes only forces and velocities, so the contact results can be gathered after.
         for (size_t i = 0; i < n; ++i) {
-            node_cl& tread = *treadNodes[i];
-            const node_cl& hub = (i % 2 == 0) ? *evenHub : *oddHub;
-#if defined(__x86_64__)
-            treadSpeed += DriveRow(tread, hub, axleRow, tau);
-#else
-            treadSpeed += DriveTreadNode(tread, hub, axle, tau);
-#endif
+            const node_cl& tread = *treadNodes[i];
             if (tread.in_contact || tread.body_contact) {
                 ++contacts;
                 const float3 normal = tread.contact_force;

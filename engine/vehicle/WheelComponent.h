@@ -42,11 +42,18 @@ public:
     /// One tread node's share of the drive torque tau along the tangent about the axle, then its
     /// force and velocity clamps; returns its tangential speed relative to the hub, m/s.
     static float DriveTreadNode(node_cl& tread, const node_cl& hub, const float3& axle, float tau);
+    /// DriveTreadNode on treads[0 .. n) in order, even entries about evenHub, odd about oddHub;
+    /// returns the sum of their speeds, added in order. fourAtOnce (allowed only when no node
+    /// appears twice among the treads and hubs) drives four nodes per pass, to the same bits.
+    static float DriveTreadNodes(node_cl* const* treads, size_t n, const node_cl& evenHub,
+                                 const node_cl& oddHub, const float3& axle, float tau, bool fourAtOnce);
 
     /// Game-side identifier; differentials find their wheels by it.
     int32_t id = 0;
     /// Tread nodes in record order; even entries belong to the even hub, odd to the odd hub.
     std::vector<node_cl*> treadNodes;
+    /// No node appears twice among the tread and hub nodes (the hubs may be one node).
+    bool distinctNodes = false;
     /// 0 none, 1 service+hand, 2 also steering brake for s > 0, 3 for s < 0, 4 service only.
     int32_t brakeType = 0;
     node_cl* reactionNodeA = nullptr;

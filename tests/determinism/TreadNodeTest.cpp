@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "softbody/SoftBodyTypes.h"
 #include "vehicle/VehicleMath.h"
@@ -31,17 +33,18 @@ struct Case {
     float tau;
 };
 
+const Case kCases[] = {
+    {"rolling", {0.31f, -0.07f, 0.12f}, {3.3f, -0.4f, 12.5f}, {10.0f, -400.0f, 3.0f}, 250.0f},
+    {"force clamped", {0.2f, 0.25f, -0.01f}, {1.0f, 2.0f, 3.0f}, {4999.0f, -4999.5f, 0.0f}, 9000.0f},
+    {"velocity clamped", {-0.3f, 0.1f, 0.05f}, {1500.0f, -2000.0f, 999.0f}, {1.0f, 1.0f, 1.0f}, -30.0f},
+    {"NaN velocity", {0.1f, 0.3f, 0.0f}, {NAN, 1.0f, -1.0f}, {0.0f, -0.0f, 2.0f}, 5.0f},
+    {"on the axle", {0.0f, 0.0f, 0.4f}, {0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, 100.0f},
+};
+
 TEST(TreadNode, VectorDriveMatchesThePlainArithmeticBitForBit) {
-    const Case cases[] = {
-        {"rolling", {0.31f, -0.07f, 0.12f}, {3.3f, -0.4f, 12.5f}, {10.0f, -400.0f, 3.0f}, 250.0f},
-        {"force clamped", {0.2f, 0.25f, -0.01f}, {1.0f, 2.0f, 3.0f}, {4999.0f, -4999.5f, 0.0f}, 9000.0f},
-        {"velocity clamped", {-0.3f, 0.1f, 0.05f}, {1500.0f, -2000.0f, 999.0f}, {1.0f, 1.0f, 1.0f}, -30.0f},
-        {"NaN velocity", {0.1f, 0.3f, 0.0f}, {NAN, 1.0f, -1.0f}, {0.0f, -0.0f, 2.0f}, 5.0f},
-        {"on the axle", {0.0f, 0.0f, 0.4f}, {0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, 100.0f},
-    };
     const float3 axle(0.0f, 0.0f, 1.0f);
     const float3 tilted = float3(0.1f, 0.2f, 0.97f).normalisedCopy();
-    for (const Case& c : cases) {
+    for (const Case& c : kCases) {
         for (const float3& a : {axle, tilted}) {
             node_cl hub;
             hub.position = {0.01f, 0.02f, 0.03f};
@@ -57,6 +60,42 @@ TEST(TreadNode, VectorDriveMatchesThePlainArithmeticBitForBit) {
             EXPECT_EQ(0, std::memcmp(&tread, &expected, sizeof tread)) << c.name;
             EXPECT_EQ(0, std::memcmp(&speed, &expectedSpeed, sizeof speed)) << c.name;
         }
+    }
+}
+
+// A whole ring driven four nodes at a time (the remainder one by one) against the plain arithmetic
+// node by node: every node's bits and the summed speed, for rings that do and do not fill whole
+// groups of four.
+TEST(TreadNode, RingDrivenFourAtOnceMatchesNodeByNode) {
+    node_cl evenHub;
+    evenHub.position = {0.01f, 0.02f, 0.03f};
+    evenHub.velocity = {0.5f, -0.25f, 11.0f};
+    node_cl oddHub;
+    oddHub.position = {0.02f, -0.01f, 0.33f};
+    oddHub.velocity = {0.45f, -0.2f, 11.5f};
+    const float3 axle = float3(0.1f, 0.2f, 0.97f).normalisedCopy();
+    for (const size_t n : {size_t{4}, size_t{10}, size_t{20}, size_t{3}}) {
+        std::vector<node_cl> ring(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Case& c = kCases[i % std::size(kCases)];
+            ring[i].position = c.position + float3(0.0f, 0.0f, i % 2 == 0 ? 0.0f : 0.3f);
+            ring[i].velocity = c.velocity;
+            ring[i].force = c.force;
+            ring[i].contact_force = {-0.0f, 7.0f, static_cast<float>(i)};
+        }
+        std::vector<node_cl> expected = ring;
+        float expectedSpeed = 0.0f;
+        for (size_t i = 0; i < n; ++i) {
+            expectedSpeed += Reference(expected[i], i % 2 == 0 ? evenHub : oddHub, axle, 140.0f);
+        }
+        std::vector<node_cl*> treads;
+        for (node_cl& node : ring) {
+            treads.push_back(&node);
+        }
+        const float speed = NorvikEngine::WheelComponent::DriveTreadNodes(treads.data(), n, evenHub, oddHub,
+                                                                          axle, 140.0f, true);
+        EXPECT_EQ(0, std::memcmp(ring.data(), expected.data(), n * sizeof(node_cl))) << n << " nodes";
+        EXPECT_EQ(0, std::memcmp(&speed, &expectedSpeed, sizeof speed)) << n << " nodes";
     }
 }
 
