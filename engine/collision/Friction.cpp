@@ -8,7 +8,12 @@
 // deterministic.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "collision/CollisionManager.h"
 #include "softbody/SoftBodyTypes.h"
@@ -46,14 +51,45 @@ float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 nor
     return primitiveCollision(node, velocity, mass, normal, dt, material, depth, nullptr);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// (v.x + v.y) + v.z, the order of float3::dot and length.
+inline float SumXyz(__m128 v) {
+    __m128 sum = _mm_add_ss(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+    sum = _mm_add_ss(sum, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+    return _mm_cvtss_f32(sum);
+}
+inline __m128 Row(const float3& v) {
+    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+inline float3 Vector(__m128 v) {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    return {lanes[0], lanes[1], lanes[2]};
+}
+
+} // namespace
+#endif
+
 float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 normal, float dt,
                           const physics_material& material, float depth, ContactOutputs* outputs) {
     if (depth < 0.0f) {
         return float3::ZERO;
     }
+#if defined(__x86_64__)
+    // The float3 arithmetic below, three lanes at a time with each lane's operations in the same
+    // order (the fourth lane stays zero and is never stored).
+    const __m128 n = Row(normal);
+    const __m128 v = Row(velocity);
+    const __m128 applied = Row(node.force);
+    const float vn = SumXyz(_mm_mul_ps(v, n));
+    const float fn = SumXyz(_mm_mul_ps(applied, n));
+#else
     const float vn = velocity.dot(normal);
     const float3 applied = node.force;
     const float fn = applied.dot(normal);
+#endif
     float Fn = -fn; // the part of the applied force pressing into the surface
     if (vn < 0.0f) {
         // Moving in: remove 80 % of the approach velocity within this step and push out 20 % of the
@@ -63,20 +99,24 @@ float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 nor
     if (Fn <= 0.0f) {
         return float3::ZERO;
     }
-
-    const float3 Vt = velocity - normal * vn;
-    const float s = Vt.length();
-    const float3 T = s > 0.0f ? Vt / s : Vt;
     const float K = Fn * node.Friction;
-    const float3 Ft = applied - normal * fn;
     const float staticLimit = material.StaticFriction * K;
 
-    float3 result;
-    if (s < material.Adhesion && K > 0.0f && Ft.squaredLength() <= staticLimit * staticLimit) {
+#if defined(__x86_64__)
+    const __m128 Vt = _mm_sub_ps(v, _mm_mul_ps(n, _mm_set1_ps(vn)));
+    const float s = std::sqrt(SumXyz(_mm_mul_ps(Vt, Vt)));
+    const __m128 T = s > 0.0f ? _mm_div_ps(Vt, _mm_set1_ps(s)) : Vt;
+    const __m128 Ft = _mm_sub_ps(applied, _mm_mul_ps(n, _mm_set1_ps(fn)));
+    const __m128 pushed = _mm_mul_ps(n, _mm_set1_ps(Fn));
+    __m128 result;
+    if (s < material.Adhesion && K > 0.0f && SumXyz(_mm_mul_ps(Ft, Ft)) <= staticLimit * staticLimit) {
         // Sticking: cancel the applied tangential force in full and damp the remaining slip with a
         // force that approaches the static limit as the slip speed approaches the sticking speed.
         const float e = fexp(-s / material.Adhesion);
-        result = normal * Fn - T * material.StaticFriction * K * (1.0f - e) - Ft;
+        const __m128 damping =
+            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(T, _mm_set1_ps(material.StaticFriction)), _mm_set1_ps(K)),
+                       _mm_set1_ps(1.0f - e));
+        result = _mm_sub_ps(_mm_sub_ps(pushed, damping), Ft);
     } else {
         // Sliding: Stribeck curve from μs at rest to μd well above sVelocity, plus viscous drag
         // (capped so a fast slide cannot produce an unbounded coefficient).
@@ -84,11 +124,30 @@ float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 nor
         const float mu = material.DynamicFriction +
                          (material.StaticFriction - material.DynamicFriction) * fexp(-r) +
                          std::min(s * material.FluidFriction, 5.0f);
+        result = _mm_sub_ps(pushed, _mm_mul_ps(_mm_mul_ps(T, _mm_set1_ps(K)), _mm_set1_ps(mu)));
+    }
+    const float3 pressed = Vector(_mm_mul_ps(_mm_xor_ps(n, _mm_set1_ps(-0.0f)), _mm_set1_ps(Fn)));
+    node.slip_velocity = Vector(_mm_mul_ps(T, _mm_set1_ps(s)));
+#else
+    const float3 Vt = velocity - normal * vn;
+    const float s = Vt.length();
+    const float3 T = s > 0.0f ? Vt / s : Vt;
+    const float3 Ft = applied - normal * fn;
+
+    float3 result;
+    if (s < material.Adhesion && K > 0.0f && Ft.squaredLength() <= staticLimit * staticLimit) {
+        const float e = fexp(-s / material.Adhesion);
+        result = normal * Fn - T * material.StaticFriction * K * (1.0f - e) - Ft;
+    } else {
+        const float r = StribeckPower(s / material.sVelocity);
+        const float mu = material.DynamicFriction +
+                         (material.StaticFriction - material.DynamicFriction) * fexp(-r) +
+                         std::min(s * material.FluidFriction, 5.0f);
         result = normal * Fn - T * K * mu;
     }
-
     const float3 pressed = -normal * Fn;
     node.slip_velocity = T * s;
+#endif
     node.contact_force = pressed;
     node.accumulated_contact_force += pressed;
     // Smoothed slip in double so the slow filter does not stall on float rounding.
@@ -98,7 +157,11 @@ float3 primitiveCollision(node_cl& node, float3 velocity, float mass, float3 nor
         outputs->written = true;
         outputs->slipSpeed = s;
     }
+#if defined(__x86_64__)
+    return Vector(result);
+#else
     return result;
+#endif
 }
 
 } // namespace NorvikEngine
