@@ -64,82 +64,120 @@ struct ForceRows {
 };
 #endif
 
+/// The forces of one block of V::kWidth edges, ready to be applied.
+template <class V> struct Block {
+    alignas(32) float push[V::kWidth][4];
+    alignas(32) float force[V::kWidth];
+    /// Lanes whose edge is plain, not broken and stays elastic.
+    int fast;
+};
+
 /// V: F (the vector), kWidth, Differences (a − b of position and velocity for kWidth edges, as
 /// six column vectors), Edges (rest length, spring, damping and limit of kWidth edges as columns,
 /// returning the lanes whose edge is neither bounded nor support and not broken), Columns (force
 /// rows back), Store, the arithmetic below, AddRow and SubRow for a force row in memory, and
 /// Held, Load, Plus, Minus and Keep for one held in a register.
-template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
+template <class V> void Compute(const edge_cl* e, Block<V>& out) {
     using F = typename V::F;
+    constexpr int W = V::kWidth;
+    // The records as bytes, so that rows at any field offset are read from the same bases.
+    const char* a[W];
+    const char* b[W];
+    for (int l = 0; l < W; ++l) {
+        a[l] = reinterpret_cast<const char*>(e[l].node1);
+        b[l] = reinterpret_cast<const char*>(e[l].node2);
+    }
+    F dx, dy, dz, dvx, dvy, dvz, rest, k, c, limit;
+    V::Differences(a, b, dx, dy, dz, dvx, dvy, dvz);
+    const int plain = V::Edges(e, rest, k, c, limit);
+
+    const F length = V::Sqrt(V::Add(V::Add(V::Mul(dx, dx), V::Mul(dy, dy)), V::Mul(dz, dz)));
+    const F u = V::Div(V::Splat(1.0f), length);
+    const F dot = V::Add(V::Add(V::Mul(dvx, dx), V::Mul(dvy, dy)), V::Mul(dvz, dz));
+    const F v = V::Mul(dot, u);
+    const F x = V::Sub(length, rest);
+    const F force = V::Sub(V::Mul(V::Neg(k), x), V::Mul(c, v));
+    out.fast = V::LessEqualMask(V::Abs(force), limit) & plain;
+    const F fu = V::Mul(force, u);
+    V::Columns(V::Mul(dx, fu), V::Mul(dy, fu), V::Mul(dz, fu), V::Splat(-0.0f), out.push);
+    V::Store(out.force, force);
+}
+
+/// Applies one computed block in edge order. stale: an edge broke another one (a destroy group)
+/// since the block was computed, so its broken flags are read again. Returns whether an edge of
+/// this block did so.
+template <class V>
+bool Apply(SoftBodyComponent& body, edge_cl* e, int index, const Block<V>& in, bool stale) {
     constexpr int W = V::kWidth;
     constexpr int kEveryLane = (1 << W) - 1;
     constexpr size_t kForce = offsetof(node_cl, force);
-    int i = 0;
-    for (; i + W <= count; i += W) {
-        edge_cl* e = edge + i;
-        // The records as bytes, so that rows at any field offset are read from the same bases.
-        char* a[W];
-        char* b[W];
+    const auto forceRow = [](node_cl* node) {
+        return reinterpret_cast<float*>(reinterpret_cast<char*>(node) + kForce);
+    };
+    if (in.fast == kEveryLane && !stale) {
+        // No edge of the block takes the full path, so none can break another one here.
+        // Consecutive edges often share their first node: its force row stays in a register
+        // while they do, so each sum waits for the previous add, not for a store and reload.
+        // The sums are the same ones in the same order.
+        float* held = forceRow(e[0].node1);
+        typename V::Held sum = V::Load(held);
         for (int l = 0; l < W; ++l) {
-            a[l] = reinterpret_cast<char*>(e[l].node1);
-            b[l] = reinterpret_cast<char*>(e[l].node2);
-        }
-        F dx, dy, dz, dvx, dvy, dvz, rest, k, c, limit;
-        V::Differences(a, b, dx, dy, dz, dvx, dvy, dvz);
-        const int plain = V::Edges(e, rest, k, c, limit);
-
-        const F length = V::Sqrt(V::Add(V::Add(V::Mul(dx, dx), V::Mul(dy, dy)), V::Mul(dz, dz)));
-        const F u = V::Div(V::Splat(1.0f), length);
-        const F dot = V::Add(V::Add(V::Mul(dvx, dx), V::Mul(dvy, dy)), V::Mul(dvz, dz));
-        const F v = V::Mul(dot, u);
-        const F x = V::Sub(length, rest);
-        const F force = V::Sub(V::Mul(V::Neg(k), x), V::Mul(c, v));
-        const int fast = V::LessEqualMask(V::Abs(force), limit) & plain;
-        const F fu = V::Mul(force, u);
-        alignas(32) float push[W][4];
-        alignas(32) float f[W];
-        V::Columns(V::Mul(dx, fu), V::Mul(dy, fu), V::Mul(dz, fu), V::Splat(-0.0f), push);
-        V::Store(f, force);
-
-        if (fast == kEveryLane) {
-            // No edge of the block takes the full path, so none can break another one here.
-            // Consecutive edges often share their first node: its force row stays in a register
-            // while they do, so each sum waits for the previous add, not for a store and reload.
-            // The sums are the same ones in the same order.
-            float* held = reinterpret_cast<float*>(a[0] + kForce);
-            typename V::Held sum = V::Load(held);
-            for (int l = 0; l < W; ++l) {
-                e[l].stress = f[l];
-                float* first = reinterpret_cast<float*>(a[l] + kForce);
-                float* second = reinterpret_cast<float*>(b[l] + kForce);
-                if (first != held) {
-                    V::Keep(held, sum);
-                    held = first;
-                    sum = V::Load(held);
-                }
-                sum = V::Plus(sum, push[l]);
-                if (second == held) {
-                    sum = V::Minus(sum, push[l]);
-                } else {
-                    V::SubRow(second, push[l]);
-                }
+            e[l].stress = in.force[l];
+            float* first = forceRow(e[l].node1);
+            float* second = forceRow(e[l].node2);
+            if (first != held) {
+                V::Keep(held, sum);
+                held = first;
+                sum = V::Load(held);
             }
-            V::Keep(held, sum);
-            continue;
-        }
-        for (int l = 0; l < W; ++l) {
-            edge_cl& current = e[l];
-            // A full-path edge earlier in the block may have broken this one with its group.
-            if ((fast & (1 << l)) != 0 && !current.broken) {
-                current.stress = f[l];
-                V::AddRow(reinterpret_cast<float*>(a[l] + kForce), push[l]);
-                V::SubRow(reinterpret_cast<float*>(b[l] + kForce), push[l]);
+            sum = V::Plus(sum, in.push[l]);
+            if (second == held) {
+                sum = V::Minus(sum, in.push[l]);
             } else {
-                body.ApplyEdge(current, i + l);
+                V::SubRow(second, in.push[l]);
             }
+        }
+        V::Keep(held, sum);
+        return false;
+    }
+    bool broke = false;
+    for (int l = 0; l < W; ++l) {
+        edge_cl& current = e[l];
+        // A full-path edge before this one may have broken it with its group.
+        if ((in.fast & (1 << l)) != 0 && !current.broken) {
+            current.stress = in.force[l];
+            V::AddRow(forceRow(current.node1), in.push[l]);
+            V::SubRow(forceRow(current.node2), in.push[l]);
+        } else {
+            const size_t before = body.brokenEdges.size();
+            body.ApplyEdge(current, index + l);
+            broke = broke || body.brokenEdges.size() != before;
         }
     }
-    return i;
+    return broke;
+}
+
+/// ApplyEdge over edges [0, count) in whole blocks; returns the number handled. A few blocks are
+/// computed ahead of being applied: a block's forces read only node positions and velocities and
+/// its own edges, which applying earlier edges leaves alone, except for the broken flags a destroy
+/// group sets, which Apply then reads again.
+template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
+    constexpr int W = V::kWidth;
+    constexpr int kAhead = 4;
+    Block<V> blocks[kAhead];
+    const int whole = count / W;
+    for (int first = 0; first < whole; first += kAhead) {
+        const int n = whole - first < kAhead ? whole - first : kAhead;
+        bool stale = false;
+        for (int j = 0; j < n; ++j) {
+            Compute<V>(edge + (first + j) * W, blocks[j]);
+        }
+        for (int j = 0; j < n; ++j) {
+            const int index = (first + j) * W;
+            stale = Apply<V>(body, edge + index, index, blocks[j], stale) || stale;
+        }
+    }
+    return whole * W;
 }
 
 } // namespace

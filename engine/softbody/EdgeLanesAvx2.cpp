@@ -53,7 +53,8 @@ struct Avx2 : ForceRows {
         return _mm256_loadu_ps(reinterpret_cast<const float*>(base + offset));
     }
     // a − b of the eight-float row (position, mass, velocity, friction) of each edge's two ends.
-    static void Differences(char* const* a, char* const* b, F& dx, F& dy, F& dz, F& dvx, F& dvy, F& dvz) {
+    static void Differences(const char* const* a, const char* const* b, F& dx, F& dy, F& dz, F& dvx, F& dvy,
+                            F& dvz) {
         F d[8];
         for (int l = 0; l < 8; ++l) {
             d[l] = _mm256_sub_ps(Row(a[l], 0), Row(b[l], 0));

@@ -236,7 +236,8 @@ struct Sse2 : ForceRows {
         d = Row(bases[3], offset);
         _MM_TRANSPOSE4_PS(a, b, c, d);
     }
-    static void Differences(char* const* a, char* const* b, F& dx, F& dy, F& dz, F& dvx, F& dvy, F& dvz) {
+    static void Differences(const char* const* a, const char* const* b, F& dx, F& dy, F& dz, F& dvx, F& dvy,
+                            F& dvz) {
         constexpr size_t kPosition = offsetof(node_cl, local_position);
         constexpr size_t kVelocity = offsetof(node_cl, velocity);
         F ax, ay, az, bx, by, bz, avx, avy, avz, bvx, bvy, bvz, unused;
