@@ -72,12 +72,20 @@ template <class V> struct Block {
     int fast;
 };
 
+/// What the force of a block needs from its nodes and edges, gathered into columns: the edge
+/// vector d = a − b, its squared length, the dot product of the velocity difference with d, and the
+/// edge parameters.
+template <class V> struct Gathered {
+    typename V::F dx, dy, dz, squared, dot, rest, k, c, limit;
+    int plain;
+};
+
 /// V: F (the vector), kWidth, Differences (a − b of position and velocity for kWidth edges, as
 /// six column vectors), Edges (rest length, spring, damping and limit of kWidth edges as columns,
 /// returning the lanes whose edge is neither bounded nor support and not broken), Columns (force
 /// rows back), Store, the arithmetic below, AddRow and SubRow for a force row in memory, and
 /// Held, Load, Plus, Minus and Keep for one held in a register.
-template <class V> void Compute(const edge_cl* e, Block<V>& out) {
+template <class V> void Gather(const edge_cl* e, Gathered<V>& out) {
     using F = typename V::F;
     constexpr int W = V::kWidth;
     // The records as bytes, so that rows at any field offset are read from the same bases.
@@ -87,19 +95,26 @@ template <class V> void Compute(const edge_cl* e, Block<V>& out) {
         a[l] = reinterpret_cast<const char*>(e[l].node1);
         b[l] = reinterpret_cast<const char*>(e[l].node2);
     }
-    F dx, dy, dz, dvx, dvy, dvz, rest, k, c, limit;
+    F dx, dy, dz, dvx, dvy, dvz;
     V::Differences(a, b, dx, dy, dz, dvx, dvy, dvz);
-    const int plain = V::Edges(e, rest, k, c, limit);
+    out.plain = V::Edges(e, out.rest, out.k, out.c, out.limit);
+    out.dx = dx;
+    out.dy = dy;
+    out.dz = dz;
+    out.squared = V::Add(V::Add(V::Mul(dx, dx), V::Mul(dy, dy)), V::Mul(dz, dz));
+    out.dot = V::Add(V::Add(V::Mul(dvx, dx), V::Mul(dvy, dy)), V::Mul(dvz, dz));
+}
 
-    const F length = V::Sqrt(V::Add(V::Add(V::Mul(dx, dx), V::Mul(dy, dy)), V::Mul(dz, dz)));
+template <class V> void Compute(const Gathered<V>& in, Block<V>& out) {
+    using F = typename V::F;
+    const F length = V::Sqrt(in.squared);
     const F u = V::Div(V::Splat(1.0f), length);
-    const F dot = V::Add(V::Add(V::Mul(dvx, dx), V::Mul(dvy, dy)), V::Mul(dvz, dz));
-    const F v = V::Mul(dot, u);
-    const F x = V::Sub(length, rest);
-    const F force = V::Sub(V::Mul(V::Neg(k), x), V::Mul(c, v));
-    out.fast = V::LessEqualMask(V::Abs(force), limit) & plain;
+    const F v = V::Mul(in.dot, u);
+    const F x = V::Sub(length, in.rest);
+    const F force = V::Sub(V::Mul(V::Neg(in.k), x), V::Mul(in.c, v));
+    out.fast = V::LessEqualMask(V::Abs(force), in.limit) & in.plain;
     const F fu = V::Mul(force, u);
-    V::Columns(V::Mul(dx, fu), V::Mul(dy, fu), V::Mul(dz, fu), V::Splat(-0.0f), out.push);
+    V::Columns(V::Mul(in.dx, fu), V::Mul(in.dy, fu), V::Mul(in.dz, fu), V::Splat(-0.0f), out.push);
     V::Store(out.force, force);
 }
 
@@ -164,13 +179,19 @@ bool Apply(SoftBodyComponent& body, edge_cl* e, int index, const Block<V>& in, b
 template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
     constexpr int W = V::kWidth;
     constexpr int kAhead = 4;
+    Gathered<V> gathered[kAhead];
     Block<V> blocks[kAhead];
     const int whole = count / W;
     for (int first = 0; first < whole; first += kAhead) {
         const int n = whole - first < kAhead ? whole - first : kAhead;
         bool stale = false;
+        // Gathering every block first leaves the square roots and divisions of the blocks
+        // independent of each other's loads, so they overlap.
         for (int j = 0; j < n; ++j) {
-            Compute<V>(edge + (first + j) * W, blocks[j]);
+            Gather<V>(edge + (first + j) * W, gathered[j]);
+        }
+        for (int j = 0; j < n; ++j) {
+            Compute<V>(gathered[j], blocks[j]);
         }
         for (int j = 0; j < n; ++j) {
             const int index = (first + j) * W;
