@@ -12,14 +12,14 @@ namespace NorvikEngine {
 void DynamicEdgeComponent::Start() {
     // The soft body (priority 0) has started first, so this is the rest length its Start measured.
     auto body = GetComponent<SoftBodyComponent>();
-    edge = &body->GetEdges()[edgeIndex];
-    baseLength = edge->rest_length;
+    restLength = &body->edgeRows.rest_length[static_cast<size_t>(edgeIndex)];
+    baseLength = *restLength;
 }
 
 void DynamicEdgeComponent::PhysicsUpdate() {
     // The soft body computed its edges earlier in this step, so the new length acts from the next
     // step on; it overrides any plastic set or shock drive of this step. A broken edge ignores it.
-    edge->rest_length = baseLength * *factorIn;
+    *restLength = baseLength * *factorIn;
 }
 
 void init_DynamicEdgeComponent(std::shared_ptr<Object>& object, const d_dynamic_edge_comp_data& record) {

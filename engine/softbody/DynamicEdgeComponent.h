@@ -22,7 +22,7 @@ public:
     int32_t edgeIndex = 0;           ///< index into the soft body's edges
     const float* factorIn = nullptr; ///< game side: rest-length factor, dimensionless (1 = start)
     float baseLength = 0.0f;         ///< the edge's rest length at Start, m
-    edge_cl* edge = nullptr;         ///< the driven edge
+    float* restLength = nullptr;     ///< the driven edge's rest length
 };
 
 /// Creates the component and adds it to object. The object's soft body must already be part of

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -27,17 +28,9 @@ namespace {
 
 // A node's position and velocity are each three floats followed by another field of the node, so
 // they are read as four-float rows (or as one eight-float row, position then velocity); an edge's
-// rest length, spring, damping, elastic limit, stress, type, flags and group form one eight-float
-// row. A force row is added to (x, y, z, spare0) with -0 in the fourth lane and subtracted with +0
-// there, which leaves that float's bits as they were.
-static_assert(offsetof(edge_cl, spring) == offsetof(edge_cl, rest_length) + 4 &&
-                  offsetof(edge_cl, damping) == offsetof(edge_cl, rest_length) + 8 &&
-                  offsetof(edge_cl, elastic_limit) == offsetof(edge_cl, rest_length) + 12 &&
-                  offsetof(edge_cl, stress) == offsetof(edge_cl, rest_length) + 16 &&
-                  offsetof(edge_cl, type) == offsetof(edge_cl, rest_length) + 20 &&
-                  offsetof(edge_cl, broken) == offsetof(edge_cl, rest_length) + 24 &&
-                  offsetof(edge_cl, rest_length) + 32 <= sizeof(edge_cl),
-              "the kernel reads rest length to destroy group as one row");
+// values are read as columns straight from the body's edge rows. A force row is added to
+// (x, y, z, spare0) with -0 in the fourth lane and subtracted with +0 there, which leaves that
+// float's bits as they were.
 static_assert(offsetof(node_cl, local_position) == 0 && offsetof(node_cl, velocity) == 16 &&
                   offsetof(node_cl, force) + 4 * sizeof(float) <= sizeof(node_cl),
               "position and velocity form one eight-float row, the force a four-float one");
@@ -72,32 +65,43 @@ template <class V> struct Block {
     int fast;
 };
 
-/// What the force of a block needs from its nodes and edges, gathered into columns: the edge
-/// vector d = a − b, its squared length, the dot product of the velocity difference with d, and the
-/// edge parameters.
+/// What the force of a block needs from its nodes and edges, as columns: the edge vector
+/// d = a − b, its squared length, the dot product of the velocity difference with d, and the
+/// edge values.
 template <class V> struct Gathered {
     typename V::F dx, dy, dz, squared, dot, rest, k, c, limit;
     int plain;
 };
 
+inline const char* NodeBytes(const node_cl* nodes, int32_t index) {
+    return reinterpret_cast<const char*>(nodes + index);
+}
+
 /// V: F (the vector), kWidth, Differences (a − b of position and velocity for kWidth edges, as
-/// six column vectors), Edges (rest length, spring, damping and limit of kWidth edges as columns,
-/// returning the lanes whose edge is neither bounded nor support and not broken), Columns (force
-/// rows back), Store, the arithmetic below, AddRow and SubRow for a force row in memory, and
-/// Held, Load, Plus, Minus and Keep for one held in a register.
-template <class V> void Gather(const edge_cl* e, Gathered<V>& out) {
+/// six column vectors), Column and StoreColumn (kWidth consecutive floats), Plain (the lanes whose
+/// edge is neither bounded nor support and not broken), Columns (force rows back), Store, the
+/// arithmetic below, AddRow and SubRow for a force row in memory, and Held, Load, Plus, Minus and
+/// Keep for one held in a register.
+template <class V> void Gather(const SoftBodyComponent& body, int first, Gathered<V>& out) {
     using F = typename V::F;
     constexpr int W = V::kWidth;
+    const edge_rows& rows = body.edgeRows;
+    const auto i = static_cast<size_t>(first);
+    const node_cl* nodes = body.nodes.data();
     // The records as bytes, so that rows at any field offset are read from the same bases.
     const char* a[W];
     const char* b[W];
     for (int l = 0; l < W; ++l) {
-        a[l] = reinterpret_cast<const char*>(e[l].node1);
-        b[l] = reinterpret_cast<const char*>(e[l].node2);
+        a[l] = NodeBytes(nodes, rows.node1[i + static_cast<size_t>(l)]);
+        b[l] = NodeBytes(nodes, rows.node2[i + static_cast<size_t>(l)]);
     }
     F dx, dy, dz, dvx, dvy, dvz;
     V::Differences(a, b, dx, dy, dz, dvx, dvy, dvz);
-    out.plain = V::Edges(e, out.rest, out.k, out.c, out.limit);
+    out.plain = V::Plain(&rows.type[i], &rows.broken[i]);
+    out.rest = V::Column(&rows.rest_length[i]);
+    out.k = V::Column(&rows.spring[i]);
+    out.c = V::Column(&rows.damping[i]);
+    out.limit = V::Column(&rows.elastic_limit[i]);
     out.dx = dx;
     out.dy = dy;
     out.dz = dz;
@@ -118,38 +122,43 @@ template <class V> void Compute(const Gathered<V>& in, Block<V>& out) {
     V::Store(out.force, force);
 }
 
-/// Applies one computed block in edge order. stale: an edge broke another one (a destroy group)
-/// since the block was computed, so its broken flags are read again. Returns whether an edge of
-/// this block did so.
-template <class V>
-bool Apply(SoftBodyComponent& body, edge_cl* e, int index, const Block<V>& in, bool stale) {
+/// Applies the computed block of edges [first, first + kWidth) in edge order. stale: an edge broke
+/// another one (a destroy group) since the block was computed, so its broken flags are read
+/// again. Returns whether an edge of this block did so.
+template <class V> bool Apply(SoftBodyComponent& body, int first, const Block<V>& in, bool stale) {
     constexpr int W = V::kWidth;
     constexpr int kEveryLane = (1 << W) - 1;
     constexpr size_t kForce = offsetof(node_cl, force);
-    const auto forceRow = [](node_cl* node) {
-        return reinterpret_cast<float*>(reinterpret_cast<char*>(node) + kForce);
+    edge_rows& rows = body.edgeRows;
+    const auto i = static_cast<size_t>(first);
+    char* nodes = reinterpret_cast<char*>(body.nodes.data()) + kForce;
+    const auto forceRow = [nodes](int32_t node) {
+        return reinterpret_cast<float*>(nodes + static_cast<ptrdiff_t>(node) *
+                                                    static_cast<ptrdiff_t>(sizeof(node_cl)));
     };
+    const int32_t* end1 = &rows.node1[i];
+    const int32_t* end2 = &rows.node2[i];
     if (in.fast == kEveryLane && !stale) {
         // No edge of the block takes the full path, so none can break another one here.
         // Consecutive edges often share their first node: its force row stays in a register
         // while they do, so each sum waits for the previous add, not for a store and reload.
         // The sums are the same ones in the same order.
-        float* held = forceRow(e[0].node1);
+        V::StoreColumn(&rows.stress[i], in.force);
+        int32_t heldNode = end1[0];
+        float* held = forceRow(heldNode);
         typename V::Held sum = V::Load(held);
         for (int l = 0; l < W; ++l) {
-            e[l].stress = in.force[l];
-            float* first = forceRow(e[l].node1);
-            float* second = forceRow(e[l].node2);
-            if (first != held) {
+            if (end1[l] != heldNode) {
                 V::Keep(held, sum);
-                held = first;
+                heldNode = end1[l];
+                held = forceRow(heldNode);
                 sum = V::Load(held);
             }
             sum = V::Plus(sum, in.push[l]);
-            if (second == held) {
+            if (end2[l] == heldNode) {
                 sum = V::Minus(sum, in.push[l]);
             } else {
-                V::SubRow(second, in.push[l]);
+                V::SubRow(forceRow(end2[l]), in.push[l]);
             }
         }
         V::Keep(held, sum);
@@ -157,48 +166,47 @@ bool Apply(SoftBodyComponent& body, edge_cl* e, int index, const Block<V>& in, b
     }
     bool broke = false;
     for (int l = 0; l < W; ++l) {
-        edge_cl& current = e[l];
+        const size_t e = i + static_cast<size_t>(l);
         // A full-path edge before this one may have broken it with its group.
-        if ((in.fast & (1 << l)) != 0 && !current.broken) {
-            current.stress = in.force[l];
-            V::AddRow(forceRow(current.node1), in.push[l]);
-            V::SubRow(forceRow(current.node2), in.push[l]);
+        if ((in.fast & (1 << l)) != 0 && rows.broken[e] == 0) {
+            rows.stress[e] = in.force[l];
+            V::AddRow(forceRow(end1[l]), in.push[l]);
+            V::SubRow(forceRow(end2[l]), in.push[l]);
         } else {
             const size_t before = body.brokenEdges.size();
-            body.ApplyEdge(current, index + l);
+            body.ApplyEdge(first + l);
             broke = broke || body.brokenEdges.size() != before;
         }
     }
     return broke;
 }
 
-/// ApplyEdge over edges [0, count) in whole blocks; returns the number handled. A few blocks are
-/// computed ahead of being applied: a block's forces read only node positions and velocities and
-/// its own edges, which applying earlier edges leaves alone, except for the broken flags a destroy
-/// group sets, which Apply then reads again.
-template <class V> int Run(SoftBodyComponent& body, edge_cl* edge, int count) {
+/// ApplyEdge over edges [begin, count) in whole blocks; returns the end of those handled. A few
+/// blocks are computed ahead of being applied: a block's forces read only node positions and
+/// velocities and its own edges, which applying earlier edges leaves alone, except for the broken
+/// flags a destroy group sets, which Apply then reads again.
+template <class V> int Run(SoftBodyComponent& body, int begin, int count) {
     constexpr int W = V::kWidth;
     constexpr int kAhead = 4;
     Gathered<V> gathered[kAhead];
     Block<V> blocks[kAhead];
-    const int whole = count / W;
-    for (int first = 0; first < whole; first += kAhead) {
-        const int n = whole - first < kAhead ? whole - first : kAhead;
-        bool stale = false;
+    const int end = begin + (count - begin) / W * W;
+    for (int first = begin; first < end; first += kAhead * W) {
+        const int n = (end - first) / W < kAhead ? (end - first) / W : kAhead;
         // Gathering every block first leaves the square roots and divisions of the blocks
         // independent of each other's loads, so they overlap.
         for (int j = 0; j < n; ++j) {
-            Gather<V>(edge + (first + j) * W, gathered[j]);
+            Gather<V>(body, first + j * W, gathered[j]);
         }
         for (int j = 0; j < n; ++j) {
             Compute<V>(gathered[j], blocks[j]);
         }
+        bool stale = false;
         for (int j = 0; j < n; ++j) {
-            const int index = (first + j) * W;
-            stale = Apply<V>(body, edge + index, index, blocks[j], stale) || stale;
+            stale = Apply<V>(body, first + j * W, blocks[j], stale) || stale;
         }
     }
-    return whole * W;
+    return end;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // another header is ever built here with instructions an older processor lacks. The step calls
 // RunAvx2 only when the processor reports AVX2.
 #include <cstddef>
+#include <cstdint>
 
 #include "softbody/SoftBodyComponent.h"
 #include "softbody/SoftBodyTypes.h"
@@ -67,27 +68,16 @@ struct Avx2 : ForceRows {
         dvy = d[5];
         dvz = d[6];
     }
-    // The eight-float row from the rest length of each edge; the type and the broken flag come
-    // out of it as integer lanes.
-    static int Edges(const edge_cl* e, F& rest, F& k, F& c, F& limit) {
-        F r[8];
-        for (int l = 0; l < 8; ++l) {
-            r[l] = Row(reinterpret_cast<const char*>(e + l), offsetof(edge_cl, rest_length));
-        }
-        Transpose8(r);
-        rest = r[0];
-        k = r[1];
-        c = r[2];
-        limit = r[3];
-        const __m256i type = _mm256_castps_si256(r[5]);
-        // The flags word: broken in its low byte, then bytes that are not looked at.
-        const __m256i broken = _mm256_and_si256(_mm256_castps_si256(r[6]), _mm256_set1_epi32(0xFF));
-        const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi32(type, _mm256_set1_epi32(EDGE_BOUNDED)),
-                                                _mm256_cmpeq_epi32(type, _mm256_set1_epi32(EDGE_SUPPORT)));
-        const __m256i slow =
-            _mm256_or_si256(special, _mm256_xor_si256(_mm256_cmpeq_epi32(broken, _mm256_setzero_si256()),
-                                                      _mm256_set1_epi32(-1)));
-        return ~_mm256_movemask_ps(_mm256_castsi256_ps(slow)) & 0xFF;
+    static F Column(const float* p) { return _mm256_loadu_ps(p); }
+    static void StoreColumn(float* p, const float* column) { _mm256_storeu_ps(p, _mm256_load_ps(column)); }
+    // The lanes whose edge is neither bounded nor support and not broken.
+    static int Plain(const int32_t* type, const uint8_t* broken) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(type));
+        const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(broken)));
+        const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi32(t, _mm256_set1_epi32(EDGE_BOUNDED)),
+                                                _mm256_cmpeq_epi32(t, _mm256_set1_epi32(EDGE_SUPPORT)));
+        const __m256i whole = _mm256_cmpeq_epi32(b, _mm256_setzero_si256());
+        return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(special, whole)));
     }
     static void Columns(F x, F y, F z, F w, float (*out)[4]) {
         Transpose(x, y, z, w);
@@ -112,8 +102,8 @@ struct Avx2 : ForceRows {
 
 } // namespace
 
-int RunAvx2(SoftBodyComponent& body, edge_cl* edge, int count) {
-    return Run<Avx2>(body, edge, count);
+int RunAvx2(SoftBodyComponent& body, int count) {
+    return Run<Avx2>(body, 0, count);
 }
 
 } // namespace NorvikEngine::EdgeLanes

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -32,15 +34,19 @@ static_assert(offsetof(node_hit_record, material_id) == offsetof(norvik_node_hit
 } // namespace
 
 void SoftBodyComponent::Start() {
-    for (edge_cl& edge : edges) {
-        const float length = (edge.node1->local_position - edge.node2->local_position).length();
+    edge_rows& rows = edgeRows;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        edge_cl& edge = edges[i];
+        const float3 d = nodes[static_cast<size_t>(rows.node1[i])].local_position -
+                         nodes[static_cast<size_t>(rows.node2[i])].local_position;
+        const float length = d.length();
         const float factor = edge.precompression > 0.0f ? edge.precompression : 1.0f;
-        edge.rest_length = length * factor;
-        edge.base_rest_length = edge.rest_length;
-        edge.initial_spring = edge.spring;
-        edge.initial_damping = edge.damping;
+        rows.rest_length[i] = length * factor;
+        edge.base_rest_length = rows.rest_length[i];
+        edge.initial_spring = rows.spring[i];
+        edge.initial_damping = rows.damping[i];
         edge.initial_strength = edge.strength;
-        edge.initial_elastic_limit = edge.elastic_limit;
+        edge.initial_elastic_limit = rows.elastic_limit[i];
     }
     positionSnapshot.assign(static_cast<size_t>(nodeCount), float3::ZERO);
     origin = *originIn;
@@ -60,43 +66,46 @@ namespace {
 // (|force| within its elastic limit) and does not give way. It repeats CalculateEdge's
 // operations in the same order, so the bits are the same, and it changes nothing unless it
 // handles the edge: any other edge returns false untouched and takes the full path.
-inline bool ApplyElasticEdge(edge_cl& edge) {
-    if (edge.broken) {
+inline bool ApplyElasticEdge(edge_rows& rows, const edge_cl& edge, size_t i, node_cl* nodes) {
+    if (rows.broken[i] != 0) {
         return true;
     }
-    node_cl& a = *edge.node1;
-    node_cl& b = *edge.node2;
+    node_cl& a = nodes[rows.node1[i]];
+    node_cl& b = nodes[rows.node2[i]];
+    const float rest = rows.rest_length[i];
+    const float elasticLimit = rows.elastic_limit[i];
+    const int32_t type = rows.type[i];
     const float3 d = a.local_position - b.local_position;
     const float length = d.length();
     const float u = 1.0f / length;
     const float v = (a.velocity - b.velocity).dot(d) * u;
-    const float x = length - edge.rest_length;
-    float k = edge.spring;
-    float c = edge.damping;
-    if (edge.type == EDGE_BOUNDED) {
+    const float x = length - rest;
+    float k = rows.spring[i];
+    float c = rows.damping[i];
+    if (type == EDGE_BOUNDED) {
         float excess = 0.0f;
-        if (x > edge.long_bound * edge.rest_length) {
-            excess = x - edge.long_bound * edge.rest_length;
-        } else if (x < -edge.short_bound * edge.rest_length) {
-            excess = -edge.short_bound * edge.rest_length - x;
+        if (x > edge.long_bound * rest) {
+            excess = x - edge.long_bound * rest;
+        } else if (x < -edge.short_bound * rest) {
+            excess = -edge.short_bound * rest - x;
         }
         if (excess != 0.0f) {
             k = k + (BOUND_SPRING - k) * excess;
             c = c + (BOUND_DAMPING - c) * excess;
         }
-    } else if (edge.type == EDGE_SUPPORT && x > 0.0f) {
+    } else if (type == EDGE_SUPPORT && x > 0.0f) {
         const float bound = edge.long_bound > 0.0f ? edge.long_bound : 4.0f;
-        if (x > bound * edge.rest_length) {
+        if (x > bound * rest) {
             return false; // gives way: the full path marks it
         }
         k = 0.0f;
         c = 0.1f * c;
     }
     const float force = -k * x - c * v;
-    if (!(std::fabs(force) <= edge.elastic_limit)) {
+    if (!(std::fabs(force) <= elasticLimit)) {
         return false;
     }
-    edge.stress = force;
+    rows.stress[i] = force;
     const float3 push = d * (force * u);
     a.force += push;
     b.force -= push;
@@ -211,9 +220,8 @@ void SoftBodyComponent::PhysicsUpdate() {
     }
 #endif
     // Edges in index order: the order of the force sums on each node, and breaking, depend on it.
-    edge_cl* edge = edges.data();
-    for (int i = ApplyEdgeBlocks(edge, edgeCount); i < edgeCount; ++i) {
-        ApplyEdge(edge[i], i);
+    for (int i = ApplyEdgeBlocks(edgeCount); i < edgeCount; ++i) {
+        ApplyEdge(i);
     }
     CalcShocks();
 }
@@ -252,16 +260,19 @@ struct Sse2 : ForceRows {
         dvy = Sub(avy, bvy);
         dvz = Sub(avz, bvz);
     }
-    static int Edges(const edge_cl* e, F& rest, F& k, F& c, F& limit) {
-        const char* base[kWidth];
-        int lanes = 0;
-        for (int l = 0; l < kWidth; ++l) {
-            base[l] = reinterpret_cast<const char*>(e + l);
-            const bool plain = e[l].type != EDGE_BOUNDED && e[l].type != EDGE_SUPPORT;
-            lanes |= (plain && !e[l].broken ? 1 : 0) << l;
-        }
-        Rows(base, offsetof(edge_cl, rest_length), rest, k, c, limit);
-        return lanes;
+    static F Column(const float* p) { return _mm_loadu_ps(p); }
+    static void StoreColumn(float* p, const float* column) { _mm_storeu_ps(p, _mm_load_ps(column)); }
+    // The lanes whose edge is neither bounded nor support and not broken.
+    static int Plain(const int32_t* type, const uint8_t* broken) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(type));
+        int32_t flags = 0;
+        std::memcpy(&flags, broken, sizeof(flags));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(flags), zero), zero);
+        const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(t, _mm_set1_epi32(EDGE_BOUNDED)),
+                                             _mm_cmpeq_epi32(t, _mm_set1_epi32(EDGE_SUPPORT)));
+        const __m128i whole = _mm_cmpeq_epi32(b, zero);
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(special, whole)));
     }
     static void Columns(F x, F y, F z, F w, float (*out)[4]) {
         _MM_TRANSPOSE4_PS(x, y, z, w);
@@ -312,20 +323,21 @@ int SoftBodyComponent::MaxEdgeLanes() {
     return edgeLanes;
 }
 
-void SoftBodyComponent::ApplyEdge(edge_cl& edge, int index) {
-    if (!ApplyElasticEdge(edge)) {
-        CalculateEdge(edge, index);
+void SoftBodyComponent::ApplyEdge(int index) {
+    const auto i = static_cast<size_t>(index);
+    if (!ApplyElasticEdge(edgeRows, edges[i], i, nodes.data())) {
+        CalculateEdge(index);
     }
 }
 
-int SoftBodyComponent::ApplyEdgeBlocks(edge_cl* edge, int count) {
+int SoftBodyComponent::ApplyEdgeBlocks(int count) {
     int i = 0;
 #if defined(__x86_64__)
     if (edgeLanes >= 8) {
-        i = EdgeLanes::RunAvx2(*this, edge, count);
+        i = EdgeLanes::RunAvx2(*this, count);
     }
     if (edgeLanes >= 4) {
-        i += EdgeLanes::Run<EdgeLanes::Sse2>(*this, edge + i, count - i);
+        i = EdgeLanes::Run<EdgeLanes::Sse2>(*this, i, count);
     }
 #endif
     return i;
@@ -355,47 +367,53 @@ void SoftBodyComponent::CalculateNode(node_cl& node, const NodeWorld* world, flo
     node.in_contact = contact;
 }
 
-void SoftBodyComponent::CalculateEdge(edge_cl& edge, int index) {
-    if (edge.broken) {
+void SoftBodyComponent::CalculateEdge(int index) {
+    edge_rows& rows = edgeRows;
+    const auto i = static_cast<size_t>(index);
+    if (rows.broken[i] != 0) {
         return;
     }
-    node_cl& a = *edge.node1;
-    node_cl& b = *edge.node2;
+    edge_cl& edge = edges[i];
+    node_cl& a = nodes[static_cast<size_t>(rows.node1[i])];
+    node_cl& b = nodes[static_cast<size_t>(rows.node2[i])];
+    float& rest = rows.rest_length[i];
+    float& elasticLimit = rows.elastic_limit[i];
+    const int32_t type = rows.type[i];
 
     const float3 d = a.local_position - b.local_position;
     const float length = d.length();
     const float u = 1.0f / length;
     const float v = (a.velocity - b.velocity).dot(d) * u; // stretching speed, m/s
-    const float x = length - edge.rest_length;            // > 0 when stretched, m
-    float k = edge.spring;
-    float c = edge.damping;
+    const float x = length - rest;                        // > 0 when stretched, m
+    float k = rows.spring[i];
+    float c = rows.damping[i];
 
-    if (edge.type == EDGE_BOUNDED) {
+    if (type == EDGE_BOUNDED) {
         // Linear in the excess length and unclamped: an excess beyond 1 m drives k past the
         // bound stiffness, which is what keeps a bounded edge from ever tearing through.
         float excess = 0.0f;
-        if (x > edge.long_bound * edge.rest_length) {
-            excess = x - edge.long_bound * edge.rest_length;
-        } else if (x < -edge.short_bound * edge.rest_length) {
-            excess = -edge.short_bound * edge.rest_length - x;
+        if (x > edge.long_bound * rest) {
+            excess = x - edge.long_bound * rest;
+        } else if (x < -edge.short_bound * rest) {
+            excess = -edge.short_bound * rest - x;
         }
         if (excess != 0.0f) {
             k = k + (BOUND_SPRING - k) * excess;
             c = c + (BOUND_DAMPING - c) * excess;
         }
-    } else if (edge.type == EDGE_SUPPORT && x > 0.0f) {
+    } else if (type == EDGE_SUPPORT && x > 0.0f) {
         // A support edge only pushes; stretched, it keeps a little damping and gives way for
         // good once stretched far beyond its length (without a broken-edge entry).
         const float bound = edge.long_bound > 0.0f ? edge.long_bound : 4.0f;
         k = 0.0f;
         c = 0.1f * c;
-        if (x > bound * edge.rest_length) {
-            edge.broken = true;
+        if (x > bound * rest) {
+            rows.broken[i] = 1;
         }
     }
 
     const float force = -k * x - c * v; // N, > 0 pushes apart
-    edge.stress = force;
+    rows.stress[i] = force;
 
     const auto apply = [&](float f) {
         const float3 push = d * (f * u);
@@ -403,36 +421,36 @@ void SoftBodyComponent::CalculateEdge(edge_cl& edge, int index) {
         b.force -= push;
     };
 
-    if (std::fabs(force) <= edge.elastic_limit) {
+    if (std::fabs(force) <= elasticLimit) {
         apply(force);
         return;
     }
 
     float applied = force;
-    if (edge.type == EDGE_PLASTIC && k != 0.0f) {
-        const float r0 = edge.rest_length;
+    if (type == EDGE_PLASTIC && k != 0.0f) {
+        const float r0 = rest;
         if (force > edge.compress_limit && x < 0.0f) {
             float r1 = r0 + x + (edge.compress_limit / k) * (1.0f - edge.plastic_coef);
             // The floor keeps a crushed edge from reaching zero length (and a division by it);
             // compared in double so that 0.1f itself, just above 0.1, survives unchanged.
             r1 = static_cast<float>(std::max(static_cast<double>(r1), 0.1));
-            edge.rest_length = r1;
+            rest = r1;
             applied = force + (force - edge.compress_limit) * -0.5f;
             if (r1 > 0.0f && r0 > r1) {
                 // The edge hardens by the deformation ratio.
                 const float ratio = r0 / r1;
                 edge.compress_limit *= ratio;
-                edge.elastic_limit = std::min({edge.strength, edge.compress_limit, -edge.stretch_limit});
+                elasticLimit = std::min({edge.strength, edge.compress_limit, -edge.stretch_limit});
             }
         } else if (force < edge.stretch_limit && x > 0.0f) {
             const float delta = x + (edge.stretch_limit / k) * (1.0f - edge.plastic_coef);
             const float r1 = r0 + delta;
-            edge.rest_length = r1;
+            rest = r1;
             applied = force + (force - edge.stretch_limit) * -0.5f;
             if (r0 > 0.0f && r1 > r0) {
                 const float ratio = r1 / r0;
                 edge.stretch_limit *= ratio;
-                edge.elastic_limit = std::min({edge.strength, edge.compress_limit, -edge.stretch_limit});
+                elasticLimit = std::min({edge.strength, edge.compress_limit, -edge.stretch_limit});
             }
             // Every tensile set weakens the edge; compressive set does not.
             edge.strength -= delta * k;
@@ -450,14 +468,14 @@ void SoftBodyComponent::CalculateEdge(edge_cl& edge, int index) {
         if (end->on_surface) {
             const auto& list = nodeEdges[static_cast<size_t>(end->index)];
             if (list.empty() || GetNumActiveConnectedEdges(end->index) < 3) {
-                edge.strength = 2.0f * edge.elastic_limit;
+                edge.strength = 2.0f * elasticLimit;
                 apply(applied);
                 return;
             }
         }
     }
 
-    edge.broken = true;
+    rows.broken[i] = 1;
     ProcessBrokenEdge(index);
     applied = 0.0f;
     if (edge.is_master) {
@@ -465,9 +483,8 @@ void SoftBodyComponent::CalculateEdge(edge_cl& edge, int index) {
         // skipped from now on.
         const int32_t group = edge.destroy_group;
         for (int j = 0; j < edgeCount; ++j) {
-            edge_cl& member = edges[static_cast<size_t>(j)];
-            if (member.destroy_group == group) {
-                member.broken = true;
+            if (edges[static_cast<size_t>(j)].destroy_group == group) {
+                rows.broken[static_cast<size_t>(j)] = 1;
                 ProcessBrokenEdge(j);
             }
         }
@@ -489,13 +506,12 @@ void SoftBodyComponent::CalcShocks() {
         return;
     }
     for (const shock_cl& shock : shocks) {
-        edge_cl& edge = edges[static_cast<size_t>(shock.edge_id)];
+        const auto e = static_cast<size_t>(shock.edge_id);
+        const double base = static_cast<double>(edges[e].base_rest_length);
         if (shock.side == 1) {
-            edge.rest_length = static_cast<float>((1.0 + static_cast<double>(shockOffset)) *
-                                                  static_cast<double>(edge.base_rest_length));
+            edgeRows.rest_length[e] = static_cast<float>((1.0 + static_cast<double>(shockOffset)) * base);
         } else if (shock.side == -1) {
-            edge.rest_length = static_cast<float>((1.0 - static_cast<double>(shockOffset)) *
-                                                  static_cast<double>(edge.base_rest_length));
+            edgeRows.rest_length[e] = static_cast<float>((1.0 - static_cast<double>(shockOffset)) * base);
         }
     }
 }
@@ -539,7 +555,7 @@ void SoftBodyComponent::CalcShocksSync() {
 int SoftBodyComponent::GetNumActiveConnectedEdges(int node) const {
     int count = 0;
     for (int32_t e : nodeEdges[static_cast<size_t>(node)]) {
-        if (!edges[static_cast<size_t>(e)].broken) {
+        if (edgeRows.broken[static_cast<size_t>(e)] == 0) {
             ++count;
         }
     }
@@ -598,10 +614,12 @@ void SoftBodyComponent::BridgeWrite() {
     if (brokenCountOut != nullptr) {
         int32_t written = 0;
         for (int e = 0; e < edgeCount && written < brokenCapacity && brokenOut != nullptr; ++e) {
-            const edge_cl& edge = edges[static_cast<size_t>(e)];
-            if (edge.broken && brokenReported[static_cast<size_t>(e)] == 0) {
-                brokenReported[static_cast<size_t>(e)] = 1;
-                brokenOut[written] = norvik_broken_edge_record{edge.node1->index, edge.node2->index};
+            const auto i = static_cast<size_t>(e);
+            if (edgeRows.broken[i] != 0 && brokenReported[i] == 0) {
+                brokenReported[i] = 1;
+                brokenOut[written] =
+                    norvik_broken_edge_record{nodes[static_cast<size_t>(edgeRows.node1[i])].index,
+                                              nodes[static_cast<size_t>(edgeRows.node2[i])].index};
                 ++written;
             }
         }
@@ -636,17 +654,19 @@ void SoftBodyComponent::Reset() {
         node.in_contact = false;
         node.body_contact = false;
     }
-    for (edge_cl& edge : edges) {
-        edge.stress = 0.0f;
-        edge.broken = false;
-        edge.elastic_limit = edge.initial_elastic_limit;
+    edge_rows& rows = edgeRows;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        edge_cl& edge = edges[i];
+        rows.stress[i] = 0.0f;
+        rows.broken[i] = 0;
+        rows.elastic_limit[i] = edge.initial_elastic_limit;
         edge.compress_limit = edge.initial_elastic_limit;
         // The tensile threshold comes back as -DeformLimit, whatever the skeleton's expansion limit.
         edge.stretch_limit = -edge.initial_elastic_limit;
         edge.strength = edge.initial_strength;
-        edge.spring = edge.initial_spring;
-        edge.damping = edge.initial_damping;
-        edge.rest_length = edge.base_rest_length;
+        rows.spring[i] = edge.initial_spring;
+        rows.damping[i] = edge.initial_damping;
+        rows.rest_length[i] = edge.base_rest_length;
     }
     std::fill(brokenReported.begin(), brokenReported.end(), uint8_t{0});
     brokenEdges.clear();

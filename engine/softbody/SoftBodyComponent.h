@@ -29,7 +29,7 @@ class SoftBodyComponent;
 namespace EdgeLanes {
 /// The edge kernel with eight AVX2 lanes over edges [0, count); returns the number it handled (a
 /// multiple of eight). Only for a processor with AVX2.
-int RunAvx2(SoftBodyComponent& body, edge_cl* edge, int count);
+int RunAvx2(SoftBodyComponent& body, int count);
 } // namespace EdgeLanes
 
 class SoftBodyComponent : public Component {
@@ -48,13 +48,13 @@ public:
     /// above groundTop skips the ground query and one above sceneryTop the scenery query: bounds
     /// under which those queries provably report no contact and change nothing.
     void CalculateNode(node_cl& node, const NodeWorld* world, float groundTop, float sceneryTop);
-    /// Force, plastic set and breaking of one edge; index is its place in edges.
-    void CalculateEdge(edge_cl& edge, int index);
+    /// Force, plastic set and breaking of edge index.
+    void CalculateEdge(int index);
     /// The elastic fast path, else CalculateEdge: what the step does with one edge.
-    void ApplyEdge(edge_cl& edge, int index);
+    void ApplyEdge(int index);
     /// ApplyEdge over edges [0, count) in blocks of vector lanes (8 with AVX2, then 4 with SSE2),
     /// bit for bit as one by one; returns the number handled, the rest is left to the caller.
-    int ApplyEdgeBlocks(edge_cl* edge, int count);
+    int ApplyEdgeBlocks(int count);
     /// Widest kernel the step may use, in lanes: 8, 4 or 1 (scalar). The widest the processor
     /// runs is the default; tests lower it to compare the kernels' bits.
     static void LimitEdgeLanes(int lanes);
@@ -85,6 +85,8 @@ public:
 
     int32_t nodeCount = 0;
     int32_t edgeCount = 0;
+    /// The edges: the values of every step as rows, the rest as records, with the same indices.
+    edge_rows edgeRows;
     std::vector<edge_cl> edges;
     /// Never resized after construction.
     std::vector<node_cl> nodes;

@@ -129,7 +129,6 @@ void init_SoftBodyComponent(std::shared_ptr<Object>& object, const d_softbody_co
     auto body = std::make_shared<SoftBodyComponent>();
     body->rotation = record.rotation;
 
-    NodeIndexMap nodeIndex;
     body->nodes.resize(skeleton.Nodes.size());
     for (size_t i = 0; i < skeleton.Nodes.size(); ++i) {
         const SB_Node& n = skeleton.Nodes[i];
@@ -141,26 +140,27 @@ void init_SoftBodyComponent(std::shared_ptr<Object>& object, const d_softbody_co
         node.spare0 = 0.0f;
         node.spare1 = 0.0f;
         node.NoGround = n.NoGround;
-        nodeIndex[&node] = static_cast<int>(i);
     }
 
     body->edges.resize(skeleton.Edges.size());
+    edge_rows& rows = body->edgeRows;
+    rows.resize(skeleton.Edges.size());
     for (size_t i = 0; i < skeleton.Edges.size(); ++i) {
         const SB_Edge& s = skeleton.Edges[i];
         edge_cl& edge = body->edges[i];
-        edge.broken = false;
+        rows.broken[i] = 0;
         edge.is_master = s.IsMaster;
         edge.destroy_group = s.DestroyGroup;
-        edge.type = s.Type;
-        edge.node1 = &body->nodes[static_cast<size_t>(s.Node1)];
-        edge.node2 = &body->nodes[static_cast<size_t>(s.Node2)];
-        edge.spring = s.Spring;
-        edge.damping = s.Damping;
-        edge.elastic_limit = s.DeformLimit;
+        rows.type[i] = s.Type;
+        rows.node1[i] = s.Node1;
+        rows.node2[i] = s.Node2;
+        rows.spring[i] = s.Spring;
+        rows.damping[i] = s.Damping;
+        rows.elastic_limit[i] = s.DeformLimit;
         edge.compress_limit = s.DeformLimit;
         edge.stretch_limit = s.DeformLimitExpansion; // a negative force, sign kept
         edge.strength = s.Strength;
-        edge.stress = s.Stress;
+        rows.stress[i] = s.Stress;
         edge.plastic_coef = s.PlasticCoef;
         edge.long_bound = s.Longbound;
         edge.short_bound = s.Shortbound;
@@ -193,28 +193,23 @@ void init_SoftBodyComponent(std::shared_ptr<Object>& object, const d_softbody_co
     body->brokenEdges.reserve(2 * body->edges.size());
     body->brokenReported.assign(body->edges.size(), uint8_t{0});
 
-    calcNodeConnectivityGraph(body, nodeIndex);
+    calcNodeConnectivityGraph(*body);
     object->AddComponent(body);
 }
 
-void calcNodeConnectivityGraph(const std::shared_ptr<SoftBodyComponent>& body, NodeIndexMap& nodeIndex) {
-    const size_t count = static_cast<size_t>(body->nodeCount);
-    body->nodeNeighbours.assign(count, {});
-    body->nodeEdges.assign(count, {});
-    for (size_t i = 0; i < body->edges.size(); ++i) {
-        const edge_cl& edge = body->edges[i];
-        if (edge.node1 == nullptr || edge.node2 == nullptr) {
-            continue;
-        }
-        const int a = nodeIndex[edge.node1];
-        const int b = nodeIndex[edge.node2];
-        if (a >= 0 && b >= 0) {
-            const auto e = static_cast<int32_t>(i);
-            body->nodeNeighbours[static_cast<size_t>(a)].push_back(b);
-            body->nodeEdges[static_cast<size_t>(a)].push_back(e);
-            body->nodeNeighbours[static_cast<size_t>(b)].push_back(a);
-            body->nodeEdges[static_cast<size_t>(b)].push_back(e);
-        }
+void calcNodeConnectivityGraph(SoftBodyComponent& body) {
+    const auto count = static_cast<size_t>(body.nodeCount);
+    body.nodeNeighbours.assign(count, {});
+    body.nodeEdges.assign(count, {});
+    const edge_rows& rows = body.edgeRows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int32_t a = rows.node1[i];
+        const int32_t b = rows.node2[i];
+        const auto e = static_cast<int32_t>(i);
+        body.nodeNeighbours[static_cast<size_t>(a)].push_back(b);
+        body.nodeEdges[static_cast<size_t>(a)].push_back(e);
+        body.nodeNeighbours[static_cast<size_t>(b)].push_back(a);
+        body.nodeEdges[static_cast<size_t>(b)].push_back(e);
     }
 }
 

@@ -2,7 +2,6 @@
 // per-node connectivity lists.
 #pragma once
 
-#include <map>
 #include <memory>
 
 #include "norvik/norvik_records_softbody.h"
@@ -14,20 +13,12 @@ namespace NorvikEngine {
 
 class SoftBodyComponent;
 
-/// Orders nodes by address (ascending).
-struct NodePtrComparator {
-    bool operator()(const node_cl* a, const node_cl* b) const { return std::less<const node_cl*>()(a, b); }
-};
-
-/// Node address to node index; lives only during construction.
-using NodeIndexMap = std::map<const node_cl*, int, NodePtrComparator>;
-
 /// Builds the soft body and adds it to object. A null skeleton, a skeleton without nodes, or an
 /// edge end, shock edge or axis index out of range throws std::runtime_error naming the bad item;
 /// nothing is added to object then.
 void init_SoftBodyComponent(std::shared_ptr<Object>& object, const d_softbody_comp_data& record);
 
 /// Fills nodeNeighbours and nodeEdges of body from its edges, in ascending edge index.
-void calcNodeConnectivityGraph(const std::shared_ptr<SoftBodyComponent>& body, NodeIndexMap& nodeIndex);
+void calcNodeConnectivityGraph(SoftBodyComponent& body);
 
 } // namespace NorvikEngine

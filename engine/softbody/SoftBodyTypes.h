@@ -1,5 +1,6 @@
-// Run-time records of a soft body: nodes (point masses), edges (spring-dampers between two nodes),
-// active shocks, and the contact record published to the game side each frame.
+// Run-time records of a soft body: nodes (point masses), edges (spring-dampers between two nodes:
+// the values every step uses as rows of arrays, the rest as one record per edge), active shocks,
+// and the contact record published to the game side each frame.
 //
 // Other components reach into these records directly: wheels push and read tread and hub nodes,
 // the collision world writes the contact outputs of a node, body contact sets body_contact, the
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "math/float3.h"
 
@@ -72,28 +74,47 @@ enum EdgeType : int32_t {
     EDGE_BOUNDED = 3, ///< stiffens sharply beyond its stretch and compression bounds
 };
 
-/// One spring-damper between two nodes of the same body. Everything the step reads for an edge
-/// lies in the first 64 bytes, one cache line (edges are aligned to lines): the ends, then one
-/// 32-byte row of rest length, spring, damping, elastic limit, stress, type, flags and group, which
-/// the vector kernel reads whole, then the deformation limits.
-struct alignas(64) edge_cl {
-    /// The two ends, pointing into the body's node array (which is never reallocated).
-    node_cl* node1 = nullptr;
-    node_cl* node2 = nullptr;
-    /// Current rest length, m (changed by plastic set, shocks and dynamic edges).
-    float rest_length = 0.0f;
+/// What the edge pass reads and writes of every edge in every step, one array per value, indexed
+/// by edge: a block of edges loads each value as one vector, and the pass streams only these
+/// arrays, not the whole edge records. Sized with the edge records (resize) and never resized
+/// after construction.
+struct edge_rows {
+    /// The two ends, indices into the body's node array.
+    std::vector<int32_t> node1;
+    std::vector<int32_t> node2;
+    /// Current rest length, m (changed by plastic set, shocks, steering and dynamic edges).
+    std::vector<float> rest_length;
     /// Spring constant k, N/m.
-    float spring = 0.0f;
+    std::vector<float> spring;
     /// Damping constant c, N·s/m.
-    float damping = 0.0f;
+    std::vector<float> damping;
     /// Force magnitude up to which the edge is purely elastic, N.
-    float elastic_limit = 0.0f;
+    std::vector<float> elastic_limit;
     /// Signed edge force of the last step, N (positive pushes the nodes apart).
-    float stress = 0.0f;
+    std::vector<float> stress;
     /// Edge kind, see EdgeType.
-    int32_t type = 0;
-    /// Takes no further part in the simulation (until Reset).
-    bool broken = false;
+    std::vector<int32_t> type;
+    /// 1: the edge takes no further part in the simulation (until Reset); else 0.
+    std::vector<uint8_t> broken;
+
+    size_t size() const { return rest_length.size(); }
+    /// Every array to count edges; new edges join nodes 0 and 0 and have every value 0.
+    void resize(size_t count) {
+        node1.resize(count, 0);
+        node2.resize(count, 0);
+        rest_length.resize(count, 0.0f);
+        spring.resize(count, 0.0f);
+        damping.resize(count, 0.0f);
+        elastic_limit.resize(count, 0.0f);
+        stress.resize(count, 0.0f);
+        type.resize(count, 0);
+        broken.resize(count, 0);
+    }
+};
+
+/// The rest of an edge: what only the full path (plastic set, breaking), Start and Reset read.
+/// Record i belongs to row i of the body's edge_rows.
+struct edge_cl {
     /// When this edge breaks, every edge of its destroy group breaks.
     bool is_master = false;
     /// Group id compared by master edges.
@@ -124,11 +145,6 @@ struct alignas(64) edge_cl {
     float initial_spring = 0.0f;
     float initial_damping = 0.0f;
 };
-
-static_assert(offsetof(edge_cl, rest_length) == 16 && offsetof(edge_cl, type) == 36 &&
-                  offsetof(edge_cl, broken) == 40 && offsetof(edge_cl, destroy_group) == 44 &&
-                  offsetof(edge_cl, plastic_coef) + sizeof(float) <= 64,
-              "the step's fields fill one line, with one 32-byte row from the rest length on");
 
 /// One active shock: an edge whose rest length the shock control lengthens or shortens.
 struct shock_cl {

@@ -46,11 +46,11 @@ SteeringComponent::SteeringComponent(const d_steering_data& record, SoftBodyComp
 }
 
 void SteeringComponent::Start() {
-    // The edge array is never reallocated after construction, so these pointers stay valid.
-    leftEdge = &softBody->edges[static_cast<size_t>(leftEdgeIndex)];
-    rightEdge = &softBody->edges[static_cast<size_t>(rightEdgeIndex)];
-    restL = leftEdge->rest_length;
-    restR = rightEdge->rest_length;
+    // The edge rows are never reallocated after construction, so these pointers stay valid.
+    leftEdge = &softBody->edgeRows.rest_length[static_cast<size_t>(leftEdgeIndex)];
+    rightEdge = &softBody->edgeRows.rest_length[static_cast<size_t>(rightEdgeIndex)];
+    restL = *leftEdge;
+    restR = *rightEdge;
     engine = GetComponent<EngineComponent>().get();
 }
 
@@ -81,8 +81,8 @@ void SteeringComponent::PhysicsUpdate() {
     steeringValue = s;
     const float k = ClampValue(2.0f * s, -1.0f, 1.0f) * 0.5f * steerRange;
     // Computed in double and rounded once, so each length is the correctly rounded product.
-    leftEdge->rest_length = static_cast<float>((1.0 + static_cast<double>(k)) * static_cast<double>(restL));
-    rightEdge->rest_length = static_cast<float>((1.0 - static_cast<double>(k)) * static_cast<double>(restR));
+    *leftEdge = static_cast<float>((1.0 + static_cast<double>(k)) * static_cast<double>(restL));
+    *rightEdge = static_cast<float>((1.0 - static_cast<double>(k)) * static_cast<double>(restR));
 }
 
 void SteeringComponent::Reset() {

@@ -42,8 +42,9 @@ public:
     /// Rest lengths of the two edges when the body started, m.
     float restL = 0.0f;
     float restR = 0.0f;
-    edge_cl* leftEdge = nullptr;
-    edge_cl* rightEdge = nullptr;
+    /// The two edges' rest lengths in the soft body's edge rows, which the steering drives.
+    float* leftEdge = nullptr;
+    float* rightEdge = nullptr;
     /// The object's engine (non-owning), or null: then the rate uses a wheel speed of 0.
     EngineComponent* engine = nullptr;
 

@@ -27,7 +27,7 @@ TEST_F(DynamicEdge, FactorScalesTheStartingRestLength) {
     float factor = 1.0f;
     auto dyn = Attach(t, &factor);
     t.object->Start();
-    EXPECT_EQ(dyn->edge, &t.edge(0));
+    EXPECT_EQ(dyn->restLength, &t.edge(0).rest_length);
     EXPECT_EQ(dyn->baseLength, 2.0f);
     EXPECT_EQ(dyn->GetPriority(), 9999);
 

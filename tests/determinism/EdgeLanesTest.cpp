@@ -10,6 +10,7 @@
 
 #include "app/Application.h"
 #include "app/Object.h"
+#include "norvik_fixtures/EdgeRef.h"
 #include "norvik_fixtures/Scenes.h"
 #include "softbody/SoftBodyComponent.h"
 
@@ -63,11 +64,12 @@ BodyState DropLattice(int lanes) {
                 state.values.insert(state.values.end(), v, v + 3);
             }
         }
-        for (const NorvikEngine::edge_cl& edge : component->edges) {
+        for (int e = 0; e < component->edgeCount; ++e) {
+            const EdgeRef edge = EdgeOf(*component, e);
             state.values.insert(state.values.end(),
                                 {edge.rest_length, edge.stress, edge.strength, edge.elastic_limit,
                                  edge.compress_limit, edge.stretch_limit});
-            state.broken += edge.broken ? 1 : 0;
+            state.broken += edge.broken != 0 ? 1 : 0;
         }
         ConvertValue2(0.0165f);
         ConvertValue(0.0165f);

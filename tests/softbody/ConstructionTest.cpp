@@ -102,9 +102,9 @@ TEST_F(Construction, CopiesSkeletonFieldsAndWiresTheRecord) {
     EXPECT_FALSE(n.NoGround);
     EXPECT_FALSE(n.on_surface);
 
-    const edge_cl& edge = t.edge(1);
-    EXPECT_EQ(edge.node1, &t.node(1));
-    EXPECT_EQ(edge.node2, &t.node(2));
+    const auto edge = t.edge(1);
+    EXPECT_EQ(edge.node1, 1);
+    EXPECT_EQ(edge.node2, 2);
     EXPECT_EQ(edge.elastic_limit, 13);
     EXPECT_EQ(edge.compress_limit, 13);
     EXPECT_EQ(edge.stretch_limit, -14); // sign kept: compared with the signed force

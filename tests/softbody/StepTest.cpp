@@ -16,7 +16,7 @@ void Stretch(BodyRig& t, float x, float3 velocity1 = float3::ZERO) {
     t.node(1).velocity = velocity1;
     t.node(0).force = float3::ZERO;
     t.node(1).force = float3::ZERO;
-    t.body->CalculateEdge(t.edge(0), 0);
+    t.body->CalculateEdge(0);
 }
 
 TEST_F(Step, IntegratesSemiImplicitlyAndReloadsGravity) {
@@ -150,7 +150,7 @@ TEST_F(Step, CompressedPlasticEdgeShortensHardensAndKeepsStrength) {
     BodyRig t(Pair(Plastic()));
     t.body->Start();
     Stretch(t, 0.5f); // x = -0.5, F = 500
-    const edge_cl& e = t.edge(0);
+    const auto e = t.edge(0);
     EXPECT_NEAR(e.rest_length, 0.6f, 1e-6f); // 1 - 0.5 + 100/1000
     EXPECT_NEAR(e.compress_limit, 100.0f / 0.6f, 1e-3f);
     EXPECT_EQ(e.elastic_limit, 100.0f); // min(strength, compress, -stretch)
@@ -171,7 +171,7 @@ TEST_F(Step, StretchedPlasticEdgeLengthensAndWeakens) {
     BodyRig t(Pair(Plastic(0.0f, 10000.0f)));
     t.body->Start();
     Stretch(t, 1.5f); // x = 0.5, F = -500, delta = 0.5 - 0.1
-    const edge_cl& e = t.edge(0);
+    const auto e = t.edge(0);
     EXPECT_NEAR(e.rest_length, 1.4f, 1e-6f);
     EXPECT_NEAR(e.stretch_limit, -140.0f, 1e-3f);
     EXPECT_EQ(e.elastic_limit, 100.0f);
@@ -278,7 +278,7 @@ TEST_F(Step, ResetRestoresEveryEdgeAndNode) {
 
     t.body->Reset();
     for (int i = 0; i < 4; ++i) {
-        const edge_cl& e = t.edge(i);
+        const auto e = t.edge(i);
         EXPECT_FALSE(e.broken);
         EXPECT_EQ(e.rest_length, e.base_rest_length);
         EXPECT_EQ(e.stress, 0.0f);

@@ -15,8 +15,8 @@ struct SteeringRig {
 
     explicit SteeringRig(bool withEngine = false, float restL = 1.0f, float restR = 0.8f) {
         rig.AddSteeringEdges();
-        rig.body->edges[0].rest_length = restL;
-        rig.body->edges[1].rest_length = restR;
+        rig.body->edgeRows.rest_length[0] = restL;
+        rig.body->edgeRows.rest_length[1] = restR;
         record = d_steering_data{0, 1, 0.3f, 1.5f, 2.0f, 0, &input};
         rig.Add(TypeId::Steering, &record);
         if (withEngine) {
@@ -25,8 +25,8 @@ struct SteeringRig {
         rig.StartDrivetrain();
     }
     SteeringComponent& S() { return *rig.Get<SteeringComponent>(); }
-    float Left() const { return rig.body->edges[0].rest_length; }
-    float Right() const { return rig.body->edges[1].rest_length; }
+    float Left() const { return rig.body->edgeRows.rest_length[0]; }
+    float Right() const { return rig.body->edgeRows.rest_length[1]; }
     int StepsUntilFullLock() {
         S().BridgeRead();
         for (int step = 1; step <= 10000; ++step) {
@@ -73,7 +73,7 @@ TEST(Steering, ReturnsToCentreAndStopsExactly) {
 
 TEST(Steering, CentredWithoutInputLeavesEdgesAlone) {
     SteeringRig s;
-    s.rig.body->edges[0].rest_length = 1.3f; // e.g. plastic set
+    s.rig.body->edgeRows.rest_length[0] = 1.3f; // e.g. plastic set
     s.S().PhysicsUpdate();
     EXPECT_EQ(s.Left(), 1.3f);
     // A reset clears the value; the lengths are only restored once the value moves again.

@@ -83,13 +83,12 @@ public:
     }
 
     void AddSteeringEdges() {
-        for (int i = 0; i < 2; ++i) {
-            edge_cl edge;
-            edge.node1 = &body->nodes[0];
-            edge.node2 = &body->nodes[1];
-            edge.rest_length = 1.0f;
-            body->edges.push_back(edge);
-        }
+        // Two edges from node 0 to node 1 with a rest length of 1 m.
+        const size_t first = body->edges.size();
+        body->edges.resize(first + 2);
+        body->edgeRows.resize(first + 2);
+        body->edgeRows.node2[first] = body->edgeRows.node2[first + 1] = 1;
+        body->edgeRows.rest_length[first] = body->edgeRows.rest_length[first + 1] = 1.0f;
         body->edgeCount = static_cast<int32_t>(body->edges.size());
     }
 

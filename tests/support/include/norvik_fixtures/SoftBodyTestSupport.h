@@ -13,6 +13,7 @@
 #include "softbody/SoftBodyComponent.h"
 #include "softbody/SoftBodyInit.h"
 
+#include "norvik_fixtures/EdgeRef.h"
 #include "norvik_fixtures/Scenes.h"
 
 namespace SoftBodyTest {
@@ -73,7 +74,7 @@ struct BodyRig : NorvikFixtures::SoftBodyExchange {
     }
 
     node_cl& node(int i) { return body->nodes.at(static_cast<size_t>(i)); }
-    edge_cl& edge(int i) { return body->edges.at(static_cast<size_t>(i)); }
+    NorvikFixtures::EdgeRef edge(int i) { return NorvikFixtures::EdgeOf(*body, i); }
 
     SB_Buffer skeleton;
     std::shared_ptr<Object> object;
