@@ -73,35 +73,54 @@ template <class V> struct Gathered {
     int plain;
 };
 
-inline const char* NodeBytes(const node_cl* nodes, int32_t index) {
-    return reinterpret_cast<const char*>(nodes + index);
-}
+/// The body's node array and edge rows as plain pointers, read once per pass: a vector store may
+/// alias anything, so pointers read from the vectors would be read again after every store.
+struct Arrays {
+    node_cl* nodes;
+    const int32_t* node1;
+    const int32_t* node2;
+    const float* rest;
+    const float* spring;
+    const float* damping;
+    const float* limit;
+    float* stress;
+    const int32_t* type;
+    const uint8_t* broken;
+
+    explicit Arrays(SoftBodyComponent& body)
+        : nodes(body.nodes.data()), node1(body.edgeRows.node1.data()), node2(body.edgeRows.node2.data()),
+          rest(body.edgeRows.rest_length.data()), spring(body.edgeRows.spring.data()),
+          damping(body.edgeRows.damping.data()), limit(body.edgeRows.elastic_limit.data()),
+          stress(body.edgeRows.stress.data()), type(body.edgeRows.type.data()),
+          broken(body.edgeRows.broken.data()) {}
+    const char* NodeBytes(int32_t index) const { return reinterpret_cast<const char*>(nodes + index); }
+    float* ForceRow(int32_t index) const {
+        return reinterpret_cast<float*>(reinterpret_cast<char*>(nodes + index) + offsetof(node_cl, force));
+    }
+};
 
 /// V: F (the vector), kWidth, Differences (a − b of position and velocity for kWidth edges, as
 /// six column vectors), Column and StoreColumn (kWidth consecutive floats), Plain (the lanes whose
 /// edge is neither bounded nor support and not broken), Columns (force rows back), Store, the
 /// arithmetic below, AddRow and SubRow for a force row in memory, and Held, Load, Plus, Minus and
 /// Keep for one held in a register.
-template <class V> void Gather(const SoftBodyComponent& body, int first, Gathered<V>& out) {
+template <class V> void Gather(const Arrays& at, int first, Gathered<V>& out) {
     using F = typename V::F;
     constexpr int W = V::kWidth;
-    const edge_rows& rows = body.edgeRows;
-    const auto i = static_cast<size_t>(first);
-    const node_cl* nodes = body.nodes.data();
     // The records as bytes, so that rows at any field offset are read from the same bases.
     const char* a[W];
     const char* b[W];
     for (int l = 0; l < W; ++l) {
-        a[l] = NodeBytes(nodes, rows.node1[i + static_cast<size_t>(l)]);
-        b[l] = NodeBytes(nodes, rows.node2[i + static_cast<size_t>(l)]);
+        a[l] = at.NodeBytes(at.node1[first + l]);
+        b[l] = at.NodeBytes(at.node2[first + l]);
     }
     F dx, dy, dz, dvx, dvy, dvz;
     V::Differences(a, b, dx, dy, dz, dvx, dvy, dvz);
-    out.plain = V::Plain(&rows.type[i], &rows.broken[i]);
-    out.rest = V::Column(&rows.rest_length[i]);
-    out.k = V::Column(&rows.spring[i]);
-    out.c = V::Column(&rows.damping[i]);
-    out.limit = V::Column(&rows.elastic_limit[i]);
+    out.plain = V::Plain(at.type + first, at.broken + first);
+    out.rest = V::Column(at.rest + first);
+    out.k = V::Column(at.spring + first);
+    out.c = V::Column(at.damping + first);
+    out.limit = V::Column(at.limit + first);
     out.dx = dx;
     out.dy = dy;
     out.dz = dz;
@@ -125,40 +144,33 @@ template <class V> void Compute(const Gathered<V>& in, Block<V>& out) {
 /// Applies the computed block of edges [first, first + kWidth) in edge order. stale: an edge broke
 /// another one (a destroy group) since the block was computed, so its broken flags are read
 /// again. Returns whether an edge of this block did so.
-template <class V> bool Apply(SoftBodyComponent& body, int first, const Block<V>& in, bool stale) {
+template <class V>
+bool Apply(SoftBodyComponent& body, const Arrays& at, int first, const Block<V>& in, bool stale) {
     constexpr int W = V::kWidth;
     constexpr int kEveryLane = (1 << W) - 1;
-    constexpr size_t kForce = offsetof(node_cl, force);
-    edge_rows& rows = body.edgeRows;
-    const auto i = static_cast<size_t>(first);
-    char* nodes = reinterpret_cast<char*>(body.nodes.data()) + kForce;
-    const auto forceRow = [nodes](int32_t node) {
-        return reinterpret_cast<float*>(nodes + static_cast<ptrdiff_t>(node) *
-                                                    static_cast<ptrdiff_t>(sizeof(node_cl)));
-    };
-    const int32_t* end1 = &rows.node1[i];
-    const int32_t* end2 = &rows.node2[i];
+    const int32_t* end1 = at.node1 + first;
+    const int32_t* end2 = at.node2 + first;
     if (in.fast == kEveryLane && !stale) {
         // No edge of the block takes the full path, so none can break another one here.
         // Consecutive edges often share their first node: its force row stays in a register
         // while they do, so each sum waits for the previous add, not for a store and reload.
         // The sums are the same ones in the same order.
-        V::StoreColumn(&rows.stress[i], in.force);
+        V::StoreColumn(at.stress + first, in.force);
         int32_t heldNode = end1[0];
-        float* held = forceRow(heldNode);
+        float* held = at.ForceRow(heldNode);
         typename V::Held sum = V::Load(held);
         for (int l = 0; l < W; ++l) {
             if (end1[l] != heldNode) {
                 V::Keep(held, sum);
                 heldNode = end1[l];
-                held = forceRow(heldNode);
+                held = at.ForceRow(heldNode);
                 sum = V::Load(held);
             }
             sum = V::Plus(sum, in.push[l]);
             if (end2[l] == heldNode) {
                 sum = V::Minus(sum, in.push[l]);
             } else {
-                V::SubRow(forceRow(end2[l]), in.push[l]);
+                V::SubRow(at.ForceRow(end2[l]), in.push[l]);
             }
         }
         V::Keep(held, sum);
@@ -166,12 +178,11 @@ template <class V> bool Apply(SoftBodyComponent& body, int first, const Block<V>
     }
     bool broke = false;
     for (int l = 0; l < W; ++l) {
-        const size_t e = i + static_cast<size_t>(l);
         // A full-path edge before this one may have broken it with its group.
-        if ((in.fast & (1 << l)) != 0 && rows.broken[e] == 0) {
-            rows.stress[e] = in.force[l];
-            V::AddRow(forceRow(end1[l]), in.push[l]);
-            V::SubRow(forceRow(end2[l]), in.push[l]);
+        if ((in.fast & (1 << l)) != 0 && at.broken[first + l] == 0) {
+            at.stress[first + l] = in.force[l];
+            V::AddRow(at.ForceRow(end1[l]), in.push[l]);
+            V::SubRow(at.ForceRow(end2[l]), in.push[l]);
         } else {
             const size_t before = body.brokenEdges.size();
             body.ApplyEdge(first + l);
@@ -188,6 +199,7 @@ template <class V> bool Apply(SoftBodyComponent& body, int first, const Block<V>
 template <class V> int Run(SoftBodyComponent& body, int begin, int count) {
     constexpr int W = V::kWidth;
     constexpr int kAhead = 4;
+    const Arrays at(body);
     Gathered<V> gathered[kAhead];
     Block<V> blocks[kAhead];
     const int end = begin + (count - begin) / W * W;
@@ -196,14 +208,14 @@ template <class V> int Run(SoftBodyComponent& body, int begin, int count) {
         // Gathering every block first leaves the square roots and divisions of the blocks
         // independent of each other's loads, so they overlap.
         for (int j = 0; j < n; ++j) {
-            Gather<V>(body, first + j * W, gathered[j]);
+            Gather<V>(at, first + j * W, gathered[j]);
         }
         for (int j = 0; j < n; ++j) {
             Compute<V>(gathered[j], blocks[j]);
         }
         bool stale = false;
         for (int j = 0; j < n; ++j) {
-            stale = Apply<V>(body, first + j * W, blocks[j], stale) || stale;
+            stale = Apply<V>(body, at, first + j * W, blocks[j], stale) || stale;
         }
     }
     return end;
