@@ -62,7 +62,9 @@ void Application::ResumePhysicsThread() {
     if (!threadPool) {
         throw std::runtime_error("No worker pool: create it before starting the application");
     }
-    physicsTask = threadPool->RunTask([this] { RunPhysicsJob(); });
+    // Always the same worker: with one car the whole frame runs on it, and a worker taken at
+    // random would meet the car's state in another core's cache every frame.
+    physicsTask = threadPool->RunOnFirstWorker([this] { RunPhysicsJob(); });
 }
 
 void Application::Update(float time) {

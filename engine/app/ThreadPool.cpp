@@ -29,9 +29,65 @@ inline void CpuRelax() {
 constexpr auto kPollBeforeBlocking = std::chrono::microseconds(100);
 constexpr auto kPollBeforeYielding = std::chrono::microseconds(10);
 
-constexpr uint64_t PackBatch(uint32_t count, uint32_t next) {
-    return (static_cast<uint64_t>(count) << 32) | next;
+// A lane word: the low 24 bits of its batch's number, then the front and back of its units not yet
+// taken. A batch has at most kMaxUnits units.
+constexpr uint32_t kUnitBits = 20;
+constexpr uint32_t kUnitMask = (1u << kUnitBits) - 1;
+constexpr int kMaxUnits = static_cast<int>(kUnitMask);
+constexpr uint32_t kLaneBatchMask = (1u << 24) - 1;
+
+constexpr uint64_t PackLane(uint32_t batch, uint32_t front, uint32_t back) {
+    return (static_cast<uint64_t>(batch & kLaneBatchMask) << (2 * kUnitBits)) |
+           (static_cast<uint64_t>(front) << kUnitBits) | back;
 }
+constexpr uint32_t LaneBatch(uint64_t word) {
+    return static_cast<uint32_t>(word >> (2 * kUnitBits));
+}
+constexpr uint32_t LaneFront(uint64_t word) {
+    return static_cast<uint32_t>(word >> kUnitBits) & kUnitMask;
+}
+constexpr uint32_t LaneBack(uint64_t word) {
+    return static_cast<uint32_t>(word) & kUnitMask;
+}
+
+struct BatchHeader {
+    uint32_t number;
+    int callerSlot;
+    int laneCount;
+};
+constexpr uint64_t PackHeader(uint32_t number, int callerSlot, int laneCount) {
+    return (static_cast<uint64_t>(number) << 32) | (static_cast<uint64_t>(callerSlot) << 16) |
+           static_cast<uint64_t>(laneCount);
+}
+constexpr BatchHeader UnpackHeader(uint64_t header) {
+    return {static_cast<uint32_t>(header >> 32), static_cast<int>((header >> 16) & 0xffffu),
+            static_cast<int>(header & 0xffffu)};
+}
+
+// Takes one unit from the front (the lane's own thread) or the back (any other) of a lane of
+// batch `batch`; -1 when it holds none, or only one that another thread must leave to its owner.
+int TakeUnit(std::atomic<uint64_t>& lane, uint32_t batch, bool front, bool mayTakeLast) {
+    uint64_t word = lane.load(std::memory_order_acquire);
+    for (;;) {
+        const uint32_t first = LaneFront(word);
+        const uint32_t end = LaneBack(word);
+        if (LaneBatch(word) != (batch & kLaneBatchMask) || first >= end ||
+            (!front && !mayTakeLast && end - first < 2)) {
+            return -1;
+        }
+        const uint64_t next = front ? PackLane(batch, first + 1, end) : PackLane(batch, first, end - 1);
+        if (lane.compare_exchange_weak(word, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            return static_cast<int>(front ? first : end - 1);
+        }
+    }
+}
+
+// Polls of a batch after which a thread may take the last unit of another's lane: long enough
+// for a polling owner to have claimed it, short against a step.
+constexpr unsigned kPollsBeforeTakingLast = 64;
+
+thread_local const void* tlsPool = nullptr;
+thread_local int tlsSlot = 0;
 
 } // namespace
 
@@ -79,21 +135,22 @@ ThreadPool* ThreadPool::DetectNumWorkersAndCreate(unsigned hardwareThreads, cons
     return new ThreadPool(ResolveWorkerCount(hardwareThreads, workersOverride));
 }
 
-ThreadPool::ThreadPool(int workerCount) {
+ThreadPool::ThreadPool(int workerCount) : workerTotal(workerCount) {
     auto token = std::make_shared<Task>(std::function<void()>{});
     token->claimed.store(true, std::memory_order_relaxed);
     wakeTokens.assign(static_cast<size_t>(workerCount), token);
+    lanes = std::make_unique<Lane[]>(static_cast<size_t>(workerCount) + 1);
     workers.reserve(static_cast<size_t>(workerCount));
     for (int i = 0; i < workerCount; ++i) {
-        workers.emplace_back([this] { WorkerLoop(); });
+        workers.emplace_back([this, i] { WorkerLoop(i); });
     }
 }
 
 ThreadPool::~ThreadPool() {
     // Written before the wake-up items are queued; taking an item hands the write over.
     stopping = true;
-    for (size_t i = 0; i < workers.size(); ++i) {
-        queue.enqueue(nullptr);
+    for (int i = 0; i < WorkerCount(); ++i) {
+        QueueOf(i).enqueue(nullptr);
     }
     for (auto& worker : workers) {
         worker.join();
@@ -117,48 +174,77 @@ void ThreadPool::RunAndMarkDone(Task& task) {
     task.doneCondition.notify_all();
 }
 
-bool ThreadPool::BatchHasWork() const {
-    const uint64_t state = batchState.load(std::memory_order_seq_cst);
-    return static_cast<uint32_t>(state) < static_cast<uint32_t>(state >> 32);
+int ThreadPool::SlotOfThisThread() const {
+    return tlsPool == this ? tlsSlot : WorkerCount();
 }
 
-bool ThreadPool::RunBatchIndex() {
-    // A look before the claim: a polling worker reads the shared word until there is work and
-    // writes it only to take a block, so spinning does not bounce its cache line.
-    const uint64_t seen = batchState.load(std::memory_order_acquire);
-    if (static_cast<uint32_t>(seen) >= static_cast<uint32_t>(seen >> 32)) {
-        return false;
+uint32_t ThreadPool::CurrentBatch() const {
+    return UnpackHeader(batchHeader.load(std::memory_order_acquire)).number;
+}
+
+bool ThreadPool::BatchHasWork() const {
+    const BatchHeader header = UnpackHeader(batchHeader.load(std::memory_order_seq_cst));
+    for (int r = 0; r < header.laneCount; ++r) {
+        const uint64_t word = lanes[static_cast<size_t>(r)].word.load(std::memory_order_seq_cst);
+        if (LaneBatch(word) == (header.number & kLaneBatchMask) && LaneFront(word) < LaneBack(word)) {
+            return true;
+        }
     }
-    // One claim per block. Taking past the end only raises the low half, which the next batch
-    // overwrites; a claim that lands on the next batch takes one of its blocks, whose function
-    // was written before that batch was published.
-    const uint64_t state = batchState.fetch_add(1, std::memory_order_acq_rel);
-    const auto blocks = static_cast<uint32_t>(state >> 32);
-    const auto block = static_cast<uint32_t>(state);
-    if (block >= blocks) {
-        return false;
-    }
+    return false;
+}
+
+void ThreadPool::RunUnit(int unit) {
     void (*fn)(void*, int) = batchFn;
     void* context = batchContext;
     const int count = batchCount;
-    const int first = static_cast<int>(static_cast<int64_t>(count) * block / blocks);
-    const int last = static_cast<int>(static_cast<int64_t>(count) * (block + 1) / blocks);
+    const int units = batchUnits;
+    const int first = static_cast<int>(static_cast<int64_t>(count) * unit / units);
+    const int last = static_cast<int>(static_cast<int64_t>(count) * (unit + 1) / units);
     for (int i = first; i < last; ++i) {
         NorvikEngine::CallGuarded([&] { fn(context, i); });
     }
     batchPending.fetch_sub(1, std::memory_order_acq_rel);
-    return true;
 }
 
-bool ThreadPool::PollForWork(std::shared_ptr<Task>& item) {
+bool ThreadPool::RunBatchWork(int slot, bool mayTakeLast) {
+    const BatchHeader header = UnpackHeader(batchHeader.load(std::memory_order_acquire));
+    if (header.laneCount == 0) {
+        return false;
+    }
+    // Ranked from the calling thread, which owns lane 0; every other thread that can take part
+    // has a slot below the lane count.
+    const int rank = (slot - header.callerSlot + header.laneCount) % header.laneCount;
+    bool ran = false;
+    for (int k = 0; k < header.laneCount; ++k) {
+        auto& lane = lanes[static_cast<size_t>((rank + k) % header.laneCount)].word;
+        for (int unit; (unit = TakeUnit(lane, header.number, k == 0, mayTakeLast)) >= 0;) {
+            RunUnit(unit);
+            ran = true;
+        }
+    }
+    return ran;
+}
+
+moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>>& ThreadPool::QueueOf(int index) {
+    return index == 0 && WorkerCount() > 1 ? firstWorkerQueue : queue;
+}
+
+bool ThreadPool::PollForWork(moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>>& source,
+                             std::shared_ptr<Task>& item) {
     auto since = std::chrono::steady_clock::now();
     const unsigned epoch = pollEpoch.load(std::memory_order_acquire);
+    uint32_t batch = CurrentBatch();
+    unsigned pollsOfBatch = 0;
     for (unsigned polls = 1;; ++polls) {
-        if (RunBatchIndex()) {
+        if (const uint32_t now = CurrentBatch(); now != batch) {
+            batch = now;
+            pollsOfBatch = 0;
+        }
+        if (RunBatchWork(tlsSlot, ++pollsOfBatch > kPollsBeforeTakingLast)) {
             since = std::chrono::steady_clock::now();
             continue;
         }
-        if (queue.try_dequeue(item)) {
+        if (source.try_dequeue(item)) {
             return true;
         }
         CpuRelax();
@@ -178,13 +264,22 @@ bool ThreadPool::PollForWork(std::shared_ptr<Task>& item) {
     }
 }
 
-void ThreadPool::WorkerLoop() {
+void ThreadPool::WorkerLoop(int index) {
+    tlsPool = this;
+    tlsSlot = index;
+    auto& source = QueueOf(index);
+    // Batch wake-ups go to the shared queue, so a worker with its own queue is never counted as a
+    // sleeper: it joins batches only while polling.
+    const bool ownQueue = &source != &queue;
     for (;;) {
         std::shared_ptr<Task> item;
         polling.fetch_add(1, std::memory_order_seq_cst);
-        const bool taken = PollForWork(item);
+        const bool taken = PollForWork(source, item);
         if (taken) {
             polling.fetch_sub(1, std::memory_order_seq_cst);
+        } else if (ownQueue) {
+            polling.fetch_sub(1, std::memory_order_seq_cst);
+            source.wait_dequeue(item);
         } else {
             // Counted as a sleeper, and no longer as polling, before the last look at the batch:
             // a ParallelFor that publishes after that look sees the counts and queues a wake-up,
@@ -215,6 +310,12 @@ void ThreadPool::WorkerLoop() {
 std::shared_ptr<Task> ThreadPool::RunTask(const std::function<void()>& fn) {
     auto task = std::make_shared<Task>(fn);
     queue.enqueue(task);
+    return task;
+}
+
+std::shared_ptr<Task> ThreadPool::RunOnFirstWorker(const std::function<void()>& fn) {
+    auto task = std::make_shared<Task>(fn);
+    QueueOf(0).enqueue(task);
     return task;
 }
 
@@ -259,9 +360,10 @@ void ThreadPool::Parallelize(const std::vector<std::function<void()>>& fns) {
 }
 
 void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), void* context) {
-    // Two blocks for each thread that can take part (the calling thread and every worker), so
-    // that a thread held up by the machine leaves only a small share to the others.
-    ParallelFor(count, fn, context, 2 * (WorkerCount() + 1));
+    // Up to eight units for each thread that can take part, so that a thread held up by the
+    // machine leaves only small pieces to the others, and a claim from a thread's own lane costs
+    // little next to an object's step.
+    ParallelFor(count, fn, context, 8 * (WorkerCount() + 1));
 }
 
 void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), void* context, int maxBlocks) {
@@ -274,31 +376,49 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
         }
         return;
     }
-    // Contiguous blocks of indices; fewer indices than blocks means fewer blocks, and so fewer
-    // threads.
-    const int blocks = std::min(count, std::max(maxBlocks, 1));
+    // Contiguous units of indices, dealt to the lanes in order with the first lanes one unit
+    // longer; fewer units than lanes leaves the last lanes empty, and so uses fewer threads.
+    const int slot = SlotOfThisThread();
+    const int laneCount = slot == WorkerCount() ? WorkerCount() + 1 : WorkerCount();
+    const int units = std::min({count, std::max(maxBlocks, 1), kMaxUnits});
     batchFn = fn;
     batchContext = context;
     batchCount = count;
-    batchPending.store(blocks, std::memory_order_relaxed);
-    batchState.store(PackBatch(static_cast<uint32_t>(blocks), 0), std::memory_order_seq_cst);
+    batchUnits = units;
+    batchPending.store(units, std::memory_order_relaxed);
+    const uint32_t batch = ++batchNumber;
+    const int base = units / laneCount;
+    const int extra = units % laneCount;
+    for (int r = 0; r < laneCount; ++r) {
+        const int first = r * base + std::min(r, extra);
+        const int end = first + base + (r < extra ? 1 : 0);
+        lanes[static_cast<size_t>(r)].word.store(
+            PackLane(batch, static_cast<uint32_t>(first), static_cast<uint32_t>(end)),
+            std::memory_order_relaxed);
+    }
+    batchHeader.store(PackHeader(batch, slot, laneCount), std::memory_order_seq_cst);
     // Polling workers find the batch by themselves; wake only as many blocked ones as there are
-    // blocks beyond the one this thread takes and those the polling workers will take. Waking
-    // more would keep idle workers spinning through every step of a job with few objects.
-    const int wanted = blocks - 1 - polling.load(std::memory_order_seq_cst);
+    // lanes with work beyond this thread's and those the polling workers will take. Waking more
+    // would keep idle workers spinning through every step of a job with few objects.
+    const int wanted = std::min(units, laneCount) - 1 - polling.load(std::memory_order_seq_cst);
     const int wake = std::min(sleepers.load(std::memory_order_seq_cst), wanted);
     if (wake > 0) {
         queue.enqueue_bulk(wakeTokens.begin(), static_cast<size_t>(wake));
     }
-    while (RunBatchIndex()) {
+    while (RunBatchWork(slot, false)) {
     }
     // What is left runs on other threads; it is short, so poll, and yield the core only if it
-    // takes longer (a preempted worker on a busy machine).
-    const auto since = std::chrono::steady_clock::now();
+    // takes longer (a preempted worker on a busy machine). A unit still untaken after a while
+    // (its worker has not woken yet) is run here.
+    auto since = std::chrono::steady_clock::now();
     for (unsigned polls = 1; batchPending.load(std::memory_order_acquire) != 0; ++polls) {
         CpuRelax();
-        if ((polls & 63u) == 0 && std::chrono::steady_clock::now() - since > kPollBeforeYielding) {
-            std::this_thread::yield();
+        if ((polls & 63u) == 0) {
+            if (RunBatchWork(slot, true)) {
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > kPollBeforeYielding) {
+                std::this_thread::yield();
+            }
         }
     }
     batchBusy.store(false, std::memory_order_release);

@@ -1,11 +1,14 @@
 // The engine's fixed set of worker threads. The application runs each physics job on it as one
-// task, and the job spreads every step over the workers with one work item per object.
+// task, always on the first worker, and the job spreads every step over the workers.
 //
 // Two ways to hand out work: RunTask/Parallelize queue Tasks (a heap object each), and ParallelFor
-// runs a batch of indices, cut into a few contiguous blocks per thread, that the calling thread
-// and the workers claim from one atomic counter, allocating nothing. A physics frame has 66 barriers,
-// so the step uses ParallelFor, and workers poll for the next batch for a short while after each piece of
-// work before they block again.
+// runs a batch of indices, allocating nothing. A batch is cut into contiguous units of indices and
+// the units into one contiguous lane per thread, ranked from the calling thread: each thread runs
+// its own lane and only then takes units from the back of the others'. The same count on the same
+// pool so gives each thread the same objects every time, and their state stays in its core's
+// cache; a thread held up by the machine still cannot stall the batch. A physics frame has 66
+// barriers, so the step uses ParallelFor, and workers poll for the next batch for a short while
+// after each piece of work before they block again.
 //
 // Depends on moodycamel's BlockingConcurrentQueue: a lock-free multi-producer, multi-consumer
 // queue whose blocking take parks idle workers on a semaphore, so they use no processor time.
@@ -78,51 +81,76 @@ public:
     /// called from any thread, including a worker running a task. An exception fn throws is kept
     /// as the engine's last error; the task still counts as done.
     std::shared_ptr<Task> RunTask(const std::function<void()>& fn);
+    /// As RunTask, but the task always runs on the first worker (with one worker, the one that
+    /// also serves the shared queue). A job launched every frame then stays on one thread, whose
+    /// caches still hold the state it stepped the frame before.
+    std::shared_ptr<Task> RunOnFirstWorker(const std::function<void()>& fn);
     /// Runs every function and returns when all have finished: fns[0] on the calling thread, the
     /// rest as tasks. The calling thread then runs each of its own tasks that no worker has
     /// started yet, so a task that parallelizes cannot deadlock the pool, even with one worker.
     void Parallelize(const std::vector<std::function<void()>>& fns);
     /// Calls fn(context, i) once for every i in [0, count) and returns when all calls have
-    /// returned. The indices are cut into min(count, 2 (workers + 1)) contiguous blocks, one
-    /// claim each; the calling thread takes part, workers that are polling join at once, and blocked
-    /// workers are woken only for blocks the others leave. Allocates nothing. An exception fn throws is kept
-    /// as the engine's last error. A call made while another ParallelFor runs (nested, or from a second
+    /// returned. The indices are cut into min(count, 8 lanes) contiguous units and the units into
+    /// lanes, one per thread that can take part (the calling thread and every other worker); the
+    /// calling thread takes part, workers that are polling join at once, and blocked workers are
+    /// woken only for lanes the others leave. Allocates nothing. An exception fn throws is kept as
+    /// the engine's last error. A call made while another ParallelFor runs (nested, or from a second
     /// thread) runs its indices on the calling thread alone, in order.
     void ParallelFor(int count, void (*fn)(void* context, int index), void* context);
-    /// As above, cut into at most maxBlocks blocks (at least 1): a batch of long calls gives each
-    /// its own block, so the threads balance better.
+    /// As above, cut into at most maxBlocks units (at least 1): a batch of long calls gives each
+    /// its own unit, so the threads balance better.
     void ParallelFor(int count, void (*fn)(void* context, int index), void* context, int maxBlocks);
 
     /// Tells workers polling for the next batch that none follows soon (the end of a job): they
     /// block at once instead of at the end of their polling time.
     void ReleasePollers();
 
-    int WorkerCount() const { return static_cast<int>(workers.size()); }
+    int WorkerCount() const { return workerTotal; }
 
     bool stopping = false;
+    /// Set before the first worker starts, so that a starting worker reads the final count.
+    const int workerTotal;
     std::vector<std::thread> workers;
     /// An empty pointer is a wake-up item.
     moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>> queue;
+    /// The first worker's own queue while there are other workers to serve the shared one.
+    moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>> firstWorkerQueue;
 
 private:
-    void WorkerLoop();
-    /// Polls for a batch index or a queued item for a short while; true with an item taken.
-    bool PollForWork(std::shared_ptr<Task>& item);
-    /// Claims and runs one block of the current batch; false when none is left.
-    bool RunBatchIndex();
+    /// The queue worker `index` takes its tasks from.
+    moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>>& QueueOf(int index);
+    void WorkerLoop(int index);
+    /// Polls for a batch index or an item of `source` for a short while; true with an item taken.
+    bool PollForWork(moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>>& source,
+                     std::shared_ptr<Task>& item);
+    /// The thread's place in the pool: its worker index, or WorkerCount() for any other thread.
+    int SlotOfThisThread() const;
+    /// Runs units of the current batch, its own lane's first, then other lanes' from their back;
+    /// the last unit of another lane only with mayTakeLast (its owner may be about to start it).
+    /// True when it ran any.
+    bool RunBatchWork(int slot, bool mayTakeLast);
+    void RunUnit(int unit);
     bool BatchHasWork() const;
+    uint32_t CurrentBatch() const;
 
-    // The current batch, cut into contiguous blocks of indices. batchState packs the number of
-    // blocks (high 32 bits) and the next unclaimed block (low 32 bits), so a claim is one
-    // fetch-and-add. batchFn, batchContext and batchCount are written before batchState is
-    // published and rewritten only once batchPending (blocks not yet finished) has dropped to 0,
-    // so a thread that claimed a block reads them safely.
-    std::atomic<uint64_t> batchState{0};
+    // The current batch. batchHeader packs the batch's number (high 32 bits), the calling thread's
+    // slot and the lane count (16 bits each); each lane word packs the low 24 bits of the batch
+    // number and its range of units not yet taken (front and back, 20 bits each), so a claim that
+    // reaches a lane of a later batch fails. batchFn, batchContext, batchCount and batchUnits are
+    // written before the header is published and rewritten only once batchPending (units not yet
+    // finished) has dropped to 0, so a thread that claimed a unit reads them safely.
+    struct alignas(64) Lane {
+        std::atomic<uint64_t> word{0};
+    };
+    std::unique_ptr<Lane[]> lanes;
+    std::atomic<uint64_t> batchHeader{0};
     std::atomic<int> batchPending{0};
     std::atomic<bool> batchBusy{false};
+    uint32_t batchNumber = 0; ///< the caller's, under batchBusy
     void (*batchFn)(void*, int) = nullptr;
     void* batchContext = nullptr;
     int batchCount = 0;
+    int batchUnits = 0;
     /// Raised by ReleasePollers; a polling worker that sees it change blocks.
     std::atomic<unsigned> pollEpoch{0};
     /// Workers blocked (or about to block) in the queue's take.

@@ -25,17 +25,29 @@ struct Counts {
     }
 };
 
+// From a thread outside the pool (it owns a lane of its own) and from the first worker (the
+// physics job's thread: the lanes are the workers'), with fewer, as many and more units than lanes.
 TEST(ParallelFor, RunsEveryIndexOnceAndReturnsOnlyWhenAllHaveFinished) {
-    for (int workers : {1, 2, 8}) {
-        Utils::ThreadPool pool(workers);
-        for (int count : {0, 1, 2, 7, 64}) {
-            Counts counts(count);
-            for (int round = 0; round < 50; ++round) {
-                pool.ParallelFor(count, Counts::Run, &counts);
-                ASSERT_EQ(counts.finished.load(), (round + 1) * count) << workers << " workers, " << count;
-            }
-            for (int i = 0; i < count; ++i) {
-                EXPECT_EQ(counts.runs[static_cast<size_t>(i)].load(), 50) << "index " << i;
+    for (bool fromWorker : {false, true}) {
+        for (int workers : {1, 2, 8}) {
+            Utils::ThreadPool pool(workers);
+            for (int count : {0, 1, 2, 7, 9, 64, 1000}) {
+                Counts counts(count);
+                auto rounds = [&] {
+                    for (int round = 0; round < 50; ++round) {
+                        pool.ParallelFor(count, Counts::Run, &counts);
+                        ASSERT_EQ(counts.finished.load(), (round + 1) * count)
+                            << workers << " workers, " << count;
+                    }
+                };
+                if (fromWorker) {
+                    pool.RunOnFirstWorker(rounds)->Wait();
+                } else {
+                    rounds();
+                }
+                for (int i = 0; i < count; ++i) {
+                    EXPECT_EQ(counts.runs[static_cast<size_t>(i)].load(), 50) << "index " << i;
+                }
             }
         }
     }

@@ -115,6 +115,39 @@ TEST(ThreadPool, ParallelizeReturnsOnlyAfterEveryFunctionHasFinished) {
     }
 }
 
+// The frame's job keeps one thread (and its caches) from frame to frame, and the shared queue's
+// tasks cannot hold it up: here they occupy every other worker until the job has run.
+TEST(ThreadPool, FirstWorkerTasksAlwaysRunOnOneThreadBesideTheSharedQueue) {
+    for (int workers : {1, 2, 8}) {
+        ThreadPool pool(workers);
+        std::atomic<bool> release{false};
+        std::vector<std::shared_ptr<Utils::Task>> blockers;
+        for (int i = 1; i < workers; ++i) {
+            blockers.push_back(pool.RunTask([&] {
+                while (!release.load()) {
+                    std::this_thread::yield();
+                }
+            }));
+        }
+        std::thread::id first;
+        int changes = 0;
+        for (int frame = 0; frame < 50; ++frame) {
+            std::thread::id ranOn;
+            pool.RunOnFirstWorker([&] { ranOn = std::this_thread::get_id(); })->Wait();
+            EXPECT_NE(ranOn, std::this_thread::get_id());
+            if (frame > 0 && ranOn != first) {
+                changes++;
+            }
+            first = ranOn;
+        }
+        release = true;
+        for (auto& blocker : blockers) {
+            blocker->Wait();
+        }
+        EXPECT_EQ(changes, 0) << workers << " workers";
+    }
+}
+
 TEST(ThreadPool, DestroyingAnIdlePoolJoinsEveryWorker) {
     for (int workers : {1, 3, 8}) {
         auto pool = std::make_unique<ThreadPool>(workers);
