@@ -63,21 +63,7 @@ float TerrainComponent::GetHeight(float x, float z) const {
 }
 
 namespace {
-// Cell (i, j) of factors u, v and the position (fx, fy) inside it, for a map of n ≥ 2 samples.
-struct CellPoint {
-    int32_t i, j;
-    float fx, fy;
-};
-inline CellPoint LocateCell(int32_t n, float u, float v) {
-    const float xf = static_cast<float>(n - 1) * u;
-    const float yf = static_cast<float>(n - 1) * v;
-    // u and v are below 1, but (n − 1)·u can round up to n − 1: keep the cell inside the map.
-    int32_t i = static_cast<int32_t>(xf);
-    int32_t j = static_cast<int32_t>(yf);
-    i = i < 0 ? 0 : (i > n - 2 ? n - 2 : i);
-    j = j < 0 ? 0 : (j > n - 2 ? n - 2 : j);
-    return {i, j, xf - static_cast<float>(i), yf - static_cast<float>(j)};
-}
+using CellPoint = TerrainComponent::CellPoint;
 
 inline float InterpolateCell(const float* heights, int32_t n, const CellPoint& c) {
     const int32_t i = c.i;
@@ -123,33 +109,16 @@ float TerrainComponent::GetHeightAboveByFactor(float u, float v, float y) const 
     if (n < 2) {
         return origin.y + size.y * GetHeightByFactor(u, v);
     }
-    const CellPoint c = LocateCell(n, u, v);
+    return GetHeightAboveInCell(LocateCell(n, u, v), y);
+}
+
+float TerrainComponent::GetHeightAboveInCell(const CellPoint& c, float y) const {
     const size_t tile = static_cast<size_t>(c.j / TILE_CELLS) * static_cast<size_t>(tile_columns) +
                         static_cast<size_t>(c.i / TILE_CELLS);
     if (y > tile_top[tile]) {
         return -std::numeric_limits<float>::infinity();
     }
-    return origin.y + size.y * InterpolateCell(heights.data(), n, c);
-}
-
-TerrainComponent::GroundPoint TerrainComponent::GetGroundAboveByFactor(float u, float v, float y) const {
-    const int32_t n = resolution;
-    if (n < 2) {
-        return {origin.y + size.y * GetHeightByFactor(u, v), false};
-    }
-    const CellPoint c = LocateCell(n, u, v);
-    const size_t row = static_cast<size_t>(c.j) * static_cast<size_t>(n);
-    if (!level_cells.empty() &&
-        level_cells[static_cast<size_t>(c.j) * static_cast<size_t>(n - 1) + static_cast<size_t>(c.i)] != 0) {
-        // Every corner holds this sample, and the interpolation of four equal samples is that sample.
-        return {origin.y + size.y * heights[row + static_cast<size_t>(c.i)], true};
-    }
-    const size_t tile = static_cast<size_t>(c.j / TILE_CELLS) * static_cast<size_t>(tile_columns) +
-                        static_cast<size_t>(c.i / TILE_CELLS);
-    if (y > tile_top[tile]) {
-        return {-std::numeric_limits<float>::infinity(), false};
-    }
-    return {origin.y + size.y * InterpolateCell(heights.data(), n, c), false};
+    return origin.y + size.y * InterpolateCell(heights.data(), resolution, c);
 }
 
 void TerrainComponent::BuildTileTops() {
@@ -287,15 +256,6 @@ int32_t TerrainComponent::GetPhysicsMaterial(float x, float z) const {
         return -1;
     }
     return GetPhysicsMaterialByFactor(u, v);
-}
-
-int32_t TerrainComponent::GetPhysicsMaterialByFactor(float u, float v) const {
-    const int64_t idx = static_cast<int64_t>(material_columns) * static_cast<int32_t>(v * material_rows) +
-                        static_cast<int32_t>(u * material_columns);
-    if (idx >= material_count) {
-        return -1;
-    }
-    return material_map[static_cast<size_t>(idx)];
 }
 
 bool TerrainComponent::RayIntersectsTerrain(const float3& rayOrigin, const float3& direction,

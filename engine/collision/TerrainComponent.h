@@ -16,6 +16,22 @@ namespace NorvikEngine {
 
 class TerrainComponent : public Component {
 public:
+    /// Cell (i, j) of factors u, v and the position (fx, fy) inside it, for a map of n ≥ 2 samples.
+    struct CellPoint {
+        int32_t i, j;
+        float fx, fy;
+    };
+    static CellPoint LocateCell(int32_t n, float u, float v) {
+        const float xf = static_cast<float>(n - 1) * u;
+        const float yf = static_cast<float>(n - 1) * v;
+        // u and v are below 1, but (n − 1)·u can round up to n − 1: keep the cell inside the map.
+        int32_t i = static_cast<int32_t>(xf);
+        int32_t j = static_cast<int32_t>(yf);
+        i = i < 0 ? 0 : (i > n - 2 ? n - 2 : i);
+        j = j < 0 ? 0 : (j > n - 2 ? n - 2 : j);
+        return {i, j, xf - static_cast<float>(i), yf - static_cast<float>(j)};
+    }
+
     /// Copies the record's buffers (they are only read during the call). Throws on a negative size
     /// or a missing buffer that the counts say is needed.
     static std::shared_ptr<TerrainComponent> FromRecord(const d_terrain_comp_data& record);
@@ -45,13 +61,37 @@ public:
         float height; ///< as GetHeightAboveByFactor, or the exact height on a level cell
         bool level;   ///< on a level cell: GetNormal at this point is level_normal
     };
-    GroundPoint GetGroundAboveByFactor(float u, float v, float y) const;
+    GroundPoint GetGroundAboveByFactor(float u, float v, float y) const {
+        const int32_t n = resolution;
+        if (n < 2) {
+            return {origin.y + size.y * GetHeightByFactor(u, v), false};
+        }
+        const CellPoint c = LocateCell(n, u, v);
+        if (!level_cells.empty() &&
+            level_cells[static_cast<size_t>(c.j) * static_cast<size_t>(n - 1) + static_cast<size_t>(c.i)] !=
+                0) {
+            // Every corner holds this sample, and four equal samples interpolate to that sample.
+            return {
+                origin.y +
+                    size.y *
+                        heights[static_cast<size_t>(c.j) * static_cast<size_t>(n) + static_cast<size_t>(c.i)],
+                true};
+        }
+        return {GetHeightAboveInCell(c, y), false};
+    }
     /// Backward difference along x, forward along z, step 0.1 m; y is the height at (x, z).
     float3 GetNormal(float x, float y, float z) const;
     /// Engine material id of the map cell under (x, z); −1 outside the terrain or the map.
     int32_t GetPhysicsMaterial(float x, float z) const;
     /// Material map value at factors u, v in (0, 1); −1 beyond the map.
-    int32_t GetPhysicsMaterialByFactor(float u, float v) const;
+    int32_t GetPhysicsMaterialByFactor(float u, float v) const {
+        const int64_t idx = static_cast<int64_t>(material_columns) * static_cast<int32_t>(v * material_rows) +
+                            static_cast<int32_t>(u * material_columns);
+        if (idx >= material_count) {
+            return -1;
+        }
+        return material_map[static_cast<size_t>(idx)];
+    }
     /// Marches t = 0, 1, 2, … while t ≤ maxDistance (steps of the direction's length); true at the
     /// first contained sample at or below the ground, whose height is written to `height`.
     bool RayIntersectsTerrain(const float3& rayOrigin, const float3& direction, float maxDistance,
@@ -77,6 +117,8 @@ public:
 
     /// Rebuilds tile_top and top from heights, origin and size; CollisionManager::AddTerrain calls it.
     void BuildTileTops();
+    /// GetHeightAboveByFactor for the cell point c of a map of n ≥ 2 samples.
+    float GetHeightAboveInCell(const CellPoint& c, float y) const;
 
     /// Per cell (i, j) at j·(n − 1) + i: 1 when the cell and the cells GetNormal's two offset
     /// lookups can reach from any point of it hold one height, so that both lookups return the
