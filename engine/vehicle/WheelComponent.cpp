@@ -15,16 +15,11 @@
 #include "app/Object.h"
 #include "softbody/SoftBodyComponent.h"
 #include "vehicle/SteeringComponent.h"
+#include "vehicle/TreadLanes.h"
 #include "vehicle/VehicleLookup.h"
 
 namespace NorvikEngine {
 namespace {
-
-// Per-axis limits on a tread node. They keep one bad step (a tread node jammed into scenery, a
-// huge brake torque against a tiny radius) from launching the node; in normal driving neither is
-// ever reached.
-constexpr float TREAD_FORCE_LIMIT = 5000.0f;    // N per axis
-constexpr float TREAD_VELOCITY_LIMIT = 1000.0f; // m/s per axis
 
 node_cl* NodeAt(SoftBodyComponent& body, int32_t index, int32_t wheelId, const char* field) {
     const auto count = static_cast<int64_t>(body.nodes.size());
@@ -233,6 +228,8 @@ inline void DriveFour(node_cl* const* treads, const __m128 (&hub)[6], __m128 a, 
     }
 }
 
+const bool kEightLanes = TreadLanes::HasEightLanes();
+
 } // namespace
 #endif
 
@@ -252,6 +249,9 @@ float WheelComponent::DriveTreadNodes(node_cl* const* treads, size_t n, const no
             _mm_setr_ps(evenHub.velocity.y, oddHub.velocity.y, evenHub.velocity.y, oddHub.velocity.y),
             _mm_setr_ps(evenHub.velocity.z, oddHub.velocity.z, evenHub.velocity.z, oddHub.velocity.z),
         };
+        if (kEightLanes) {
+            i = TreadLanes::DriveEights(treads, n, evenHub, oddHub, axle, tau, speed);
+        }
         const __m128 tau4 = _mm_set1_ps(tau);
         for (; i + 4 <= n; i += 4) {
             DriveFour(treads + i, lanes, a, tau4, speed);

@@ -63,10 +63,10 @@ TEST(TreadNode, VectorDriveMatchesThePlainArithmeticBitForBit) {
     }
 }
 
-// A whole ring driven four nodes at a time (the remainder one by one) against the plain arithmetic
-// node by node: every node's bits and the summed speed, for rings that do and do not fill whole
-// groups of four.
-TEST(TreadNode, RingDrivenFourAtOnceMatchesNodeByNode) {
+// A whole ring driven in lane groups (eight with AVX2, then four, the remainder one by one) against
+// the plain arithmetic node by node: every node's bits and the summed speed, for rings that do and
+// do not fill whole groups.
+TEST(TreadNode, RingDrivenInLaneGroupsMatchesNodeByNode) {
     node_cl evenHub;
     evenHub.position = {0.01f, 0.02f, 0.03f};
     evenHub.velocity = {0.5f, -0.25f, 11.0f};
@@ -74,10 +74,17 @@ TEST(TreadNode, RingDrivenFourAtOnceMatchesNodeByNode) {
     oddHub.position = {0.02f, -0.01f, 0.33f};
     oddHub.velocity = {0.45f, -0.2f, 11.5f};
     const float3 axle = float3(0.1f, 0.2f, 0.97f).normalisedCopy();
-    for (const size_t n : {size_t{4}, size_t{10}, size_t{20}, size_t{3}}) {
+    std::vector<size_t> finite;
+    for (size_t k = 0; k < std::size(kCases); ++k) {
+        if (std::isfinite(kCases[k].velocity.x + kCases[k].velocity.y + kCases[k].velocity.z)) {
+            finite.push_back(k);
+        }
+    }
+    for (const size_t n : {size_t{4}, size_t{10}, size_t{20}, size_t{3}, size_t{16}}) {
         std::vector<node_cl> ring(n);
         for (size_t i = 0; i < n; ++i) {
-            const Case& c = kCases[i % std::size(kCases)];
+            // A NaN speed would hide every other term of the sum: the ring takes the finite cases.
+            const Case& c = kCases[finite[i % finite.size()]];
             ring[i].position = c.position + float3(0.0f, 0.0f, i % 2 == 0 ? 0.0f : 0.3f);
             ring[i].velocity = c.velocity;
             ring[i].force = c.force;
