@@ -200,18 +200,14 @@ template <class V> int Run(SoftBodyComponent& body, int begin, int count) {
     constexpr int W = V::kWidth;
     constexpr int kAhead = 4;
     const Arrays at(body);
-    Gathered<V> gathered[kAhead];
     Block<V> blocks[kAhead];
     const int end = begin + (count - begin) / W * W;
     for (int first = begin; first < end; first += kAhead * W) {
         const int n = (end - first) / W < kAhead ? (end - first) / W : kAhead;
-        // Gathering every block first leaves the square roots and divisions of the blocks
-        // independent of each other's loads, so they overlap.
         for (int j = 0; j < n; ++j) {
-            Gather<V>(at, first + j * W, gathered[j]);
-        }
-        for (int j = 0; j < n; ++j) {
-            Compute<V>(gathered[j], blocks[j]);
+            Gathered<V> g;
+            Gather<V>(at, first + j * W, g);
+            Compute<V>(g, blocks[j]);
         }
         bool stale = false;
         for (int j = 0; j < n; ++j) {
