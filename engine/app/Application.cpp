@@ -64,7 +64,12 @@ void Application::ResumePhysicsThread() {
     }
     // Always the same worker: with one car the whole frame runs on it, and a worker taken at
     // random would meet the car's state in another core's cache every frame.
+    // Read before the job starts: the job rebuilds the list.
+    const int stepping = static_cast<int>(stepFunctionsValid ? stepObjects.size() : objects.size());
     physicsTask = threadPool->RunOnFirstWorker([this] { RunPhysicsJob(); });
+    // The other workers the job's first batch will use, woken from here, so that their wake-up
+    // overlaps the job's set-up and its thread makes no wake-up calls.
+    threadPool->WakeForBatch(stepping - 1);
 }
 
 void Application::Update(float time) {

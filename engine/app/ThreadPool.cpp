@@ -271,9 +271,13 @@ void ThreadPool::WorkerLoop(int index) {
     // Batch wake-ups go to the shared queue, so a worker with its own queue is never counted as a
     // sleeper: it joins batches only while polling.
     const bool ownQueue = &source != &queue;
+    bool countedPolling = false;
     for (;;) {
         std::shared_ptr<Task> item;
-        polling.fetch_add(1, std::memory_order_seq_cst);
+        if (!countedPolling) {
+            polling.fetch_add(1, std::memory_order_seq_cst);
+        }
+        countedPolling = false;
         const bool taken = PollForWork(source, item);
         if (taken) {
             polling.fetch_sub(1, std::memory_order_seq_cst);
@@ -298,6 +302,14 @@ void ThreadPool::WorkerLoop(int index) {
             if (stopping) {
                 return;
             }
+            continue;
+        }
+        if (item == wakeTokens.front()) {
+            // Counted as polling before it stops counting as waking, so that a batch published
+            // in between does not wake another worker in its place.
+            polling.fetch_add(1, std::memory_order_seq_cst);
+            countedPolling = true;
+            waking.fetch_sub(1, std::memory_order_seq_cst);
             continue;
         }
         // The thread that queued the task may have run it already while waiting for it.
@@ -400,11 +412,8 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
     // Polling workers find the batch by themselves; wake only as many blocked ones as there are
     // lanes with work beyond this thread's and those the polling workers will take. Waking more
     // would keep idle workers spinning through every step of a job with few objects.
-    const int wanted = std::min(units, laneCount) - 1 - polling.load(std::memory_order_seq_cst);
-    const int wake = std::min(sleepers.load(std::memory_order_seq_cst), wanted);
-    if (wake > 0) {
-        queue.enqueue_bulk(wakeTokens.begin(), static_cast<size_t>(wake));
-    }
+    WakeSleepers(std::min(units, laneCount) - 1 - polling.load(std::memory_order_seq_cst) -
+                 waking.load(std::memory_order_seq_cst));
     while (RunBatchWork(slot, false)) {
     }
     // What is left runs on other threads; it is short, so poll, and yield the core only if it
@@ -422,6 +431,18 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
         }
     }
     batchBusy.store(false, std::memory_order_release);
+}
+
+void ThreadPool::WakeSleepers(int count) {
+    const int wake = std::min(sleepers.load(std::memory_order_seq_cst), count);
+    if (wake > 0) {
+        waking.fetch_add(wake, std::memory_order_seq_cst);
+        queue.enqueue_bulk(wakeTokens.begin(), static_cast<size_t>(wake));
+    }
+}
+
+void ThreadPool::WakeForBatch(int count) {
+    WakeSleepers(std::min(count, WorkerCount() - 1) - waking.load(std::memory_order_seq_cst));
 }
 
 void ThreadPool::ReleasePollers() {

@@ -101,6 +101,11 @@ public:
     /// its own unit, so the threads balance better.
     void ParallelFor(int count, void (*fn)(void* context, int index), void* context, int maxBlocks);
 
+    /// Wakes up to `count` blocked workers ahead of batches that follow soon (a job just queued):
+    /// they poll for them, so the first batch need not wait for their wake-up, and it wakes no
+    /// more than are still missing. The wake-up calls so also leave the job's own thread.
+    void WakeForBatch(int count);
+
     /// Tells workers polling for the next batch that none follows soon (the end of a job): they
     /// block at once instead of at the end of their polling time.
     void ReleasePollers();
@@ -157,6 +162,10 @@ private:
     std::atomic<int> sleepers{0};
     /// Workers polling for work (they find a new batch without being woken).
     std::atomic<int> polling{0};
+    /// Wake-up items queued and not yet taken: workers about to poll.
+    std::atomic<int> waking{0};
+    /// Queues wake-up items for up to `count` blocked workers.
+    void WakeSleepers(int count);
     /// Copies of one already-claimed task: queued to wake blocked workers for a batch; a worker
     /// that takes one finds nothing to run and goes back to polling.
     std::vector<std::shared_ptr<Task>> wakeTokens;
