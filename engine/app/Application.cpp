@@ -225,7 +225,7 @@ void Application::RunPhysicsJob() {
                     self->StepAlone(*self->aloneObjects[static_cast<size_t>(i - 1)], self->frameSteps);
                 }
             },
-            this, alone + 1);
+            this, alone + 1, Utils::ThreadPool::BatchEnd::Sleep);
     } else {
         // One index per object: a whole frame is long enough that each claim costs nothing, and
         // single objects balance the threads best.
@@ -235,7 +235,8 @@ void Application::RunPhysicsJob() {
                 auto* self = static_cast<Application*>(app);
                 self->StepAlone(*self->aloneObjects[static_cast<size_t>(i)], self->frameSteps);
             },
-            this, alone);
+            this, alone,
+            shared == 0 ? Utils::ThreadPool::BatchEnd::Sleep : Utils::ThreadPool::BatchEnd::Poll);
         StepShared(steps);
     }
 #if NORVIK_VALIDATING

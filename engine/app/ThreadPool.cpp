@@ -54,14 +54,16 @@ struct BatchHeader {
     uint32_t number;
     int callerSlot;
     int laneCount;
+    /// The last batch of a job: a worker done with it blocks instead of polling for the next.
+    bool last;
 };
-constexpr uint64_t PackHeader(uint32_t number, int callerSlot, int laneCount) {
-    return (static_cast<uint64_t>(number) << 32) | (static_cast<uint64_t>(callerSlot) << 16) |
-           static_cast<uint64_t>(laneCount);
+constexpr uint64_t PackHeader(uint32_t number, int callerSlot, int laneCount, bool last) {
+    return (static_cast<uint64_t>(number) << 32) | (static_cast<uint64_t>(last) << 31) |
+           (static_cast<uint64_t>(callerSlot) << 16) | static_cast<uint64_t>(laneCount);
 }
 constexpr BatchHeader UnpackHeader(uint64_t header) {
-    return {static_cast<uint32_t>(header >> 32), static_cast<int>((header >> 16) & 0xffffu),
-            static_cast<int>(header & 0xffffu)};
+    return {static_cast<uint32_t>(header >> 32), static_cast<int>((header >> 16) & 0x7fffu),
+            static_cast<int>(header & 0xffffu), ((header >> 31) & 1u) != 0};
 }
 
 // Takes one unit from the front (the lane's own thread) or the back (any other) of a lane of
@@ -233,16 +235,26 @@ bool ThreadPool::PollForWork(moodycamel::BlockingConcurrentQueue<std::shared_ptr
                              std::shared_ptr<Task>& item) {
     auto since = std::chrono::steady_clock::now();
     const unsigned epoch = pollEpoch.load(std::memory_order_acquire);
-    uint32_t batch = CurrentBatch();
+    const uint32_t batchAtStart = CurrentBatch();
+    uint32_t batch = batchAtStart;
+    uint32_t ranIn = batchAtStart - 1;
     unsigned pollsOfBatch = 0;
     for (unsigned polls = 1;; ++polls) {
-        if (const uint32_t now = CurrentBatch(); now != batch) {
-            batch = now;
+        const BatchHeader header = UnpackHeader(batchHeader.load(std::memory_order_acquire));
+        if (header.number != batch) {
+            batch = header.number;
             pollsOfBatch = 0;
         }
         if (RunBatchWork(tlsSlot, ++pollsOfBatch > kPollsBeforeTakingLast)) {
+            ranIn = batch;
             since = std::chrono::steady_clock::now();
             continue;
+        }
+        // Nothing left to take in the job's last batch (one this call saw start or worked on, not
+        // the one before a worker was woken for the next job): block now rather than spin
+        // beside the slowest object.
+        if (header.last && header.callerSlot != tlsSlot && (batch != batchAtStart || ranIn == batch)) {
+            return false;
         }
         if (source.try_dequeue(item)) {
             return true;
@@ -378,7 +390,8 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
     ParallelFor(count, fn, context, 8 * (WorkerCount() + 1));
 }
 
-void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), void* context, int maxBlocks) {
+void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), void* context, int maxBlocks,
+                             BatchEnd after) {
     if (count <= 0) {
         return;
     }
@@ -408,7 +421,8 @@ void ThreadPool::ParallelFor(int count, void (*fn)(void* context, int index), vo
             PackLane(batch, static_cast<uint32_t>(first), static_cast<uint32_t>(end)),
             std::memory_order_relaxed);
     }
-    batchHeader.store(PackHeader(batch, slot, laneCount), std::memory_order_seq_cst);
+    batchHeader.store(PackHeader(batch, slot, laneCount, after == BatchEnd::Sleep),
+                      std::memory_order_seq_cst);
     // Polling workers find the batch by themselves; wake only as many blocked ones as there are
     // lanes with work beyond this thread's and those the polling workers will take. Waking more
     // would keep idle workers spinning through every step of a job with few objects.

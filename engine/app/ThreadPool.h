@@ -97,9 +97,13 @@ public:
     /// the engine's last error. A call made while another ParallelFor runs (nested, or from a second
     /// thread) runs its indices on the calling thread alone, in order.
     void ParallelFor(int count, void (*fn)(void* context, int index), void* context);
+    /// What workers do once they find nothing left to take in a batch: Poll for the next (a step
+    /// of a job follows), or Sleep (it is the job's last; none follows before the next job).
+    enum class BatchEnd { Poll, Sleep };
     /// As above, cut into at most maxBlocks units (at least 1): a batch of long calls gives each
     /// its own unit, so the threads balance better.
-    void ParallelFor(int count, void (*fn)(void* context, int index), void* context, int maxBlocks);
+    void ParallelFor(int count, void (*fn)(void* context, int index), void* context, int maxBlocks,
+                     BatchEnd after = BatchEnd::Poll);
 
     /// Wakes up to `count` blocked workers ahead of batches that follow soon (a job just queued):
     /// they poll for them, so the first batch need not wait for their wake-up, and it wakes no
