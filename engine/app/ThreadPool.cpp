@@ -227,12 +227,11 @@ bool ThreadPool::RunBatchWork(int slot, bool mayTakeLast) {
     return ran;
 }
 
-moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>>& ThreadPool::QueueOf(int index) {
+ThreadPool::TaskQueue& ThreadPool::QueueOf(int index) {
     return index == 0 && WorkerCount() > 1 ? firstWorkerQueue : queue;
 }
 
-bool ThreadPool::PollForWork(moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>>& source,
-                             std::shared_ptr<Task>& item) {
+bool ThreadPool::PollForWork(TaskQueue& source, std::shared_ptr<Task>& item) {
     auto since = std::chrono::steady_clock::now();
     const unsigned epoch = pollEpoch.load(std::memory_order_acquire);
     const uint32_t batchAtStart = CurrentBatch();

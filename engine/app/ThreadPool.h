@@ -59,6 +59,13 @@ public:
 
 class ThreadPool {
 public:
+    /// The queue's own spin before it blocks is left out: a worker reaches the take only after
+    /// polling for work, or when no work follows before the next job.
+    struct QueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
+        static const int MAX_SEMA_SPINS = 100;
+    };
+    using TaskQueue = moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>, QueueTraits>;
+
     /// Workers for h hardware threads: 1 for h <= 2, h - 1 for 3..7, 8 for 8 or more.
     static int WorkerCountForHardware(unsigned hardwareThreads);
     /// The table's count, replaced by a NORVIK_WORKERS value that is a whole number >= 1
@@ -121,17 +128,16 @@ public:
     const int workerTotal;
     std::vector<std::thread> workers;
     /// An empty pointer is a wake-up item.
-    moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>> queue;
+    TaskQueue queue;
     /// The first worker's own queue while there are other workers to serve the shared one.
-    moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>> firstWorkerQueue;
+    TaskQueue firstWorkerQueue;
 
 private:
     /// The queue worker `index` takes its tasks from.
-    moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>>& QueueOf(int index);
+    TaskQueue& QueueOf(int index);
     void WorkerLoop(int index);
     /// Polls for a batch index or an item of `source` for a short while; true with an item taken.
-    bool PollForWork(moodycamel::BlockingConcurrentQueue<std::shared_ptr<Task>>& source,
-                     std::shared_ptr<Task>& item);
+    bool PollForWork(TaskQueue& source, std::shared_ptr<Task>& item);
     /// The thread's place in the pool: its worker index, or WorkerCount() for any other thread.
     int SlotOfThisThread() const;
     /// Runs units of the current batch, its own lane's first, then other lanes' from their back;
