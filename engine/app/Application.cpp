@@ -136,6 +136,7 @@ int Application::ComputeStepCount() {
 
 void Application::ReleaseStepFunctions() {
     stepObjects.clear();
+    idleObjects.clear();
     sharedObjects.clear();
     aloneObjects.clear();
     stepFunctionsValid = false;
@@ -149,9 +150,7 @@ void Application::PrepareStepFunctions() {
     // An object without step work (the terrain, a mesh body alone) would only cost each pass
     // a claim and a call.
     for (const auto& object : objects) {
-        if (object->HasStepWork()) {
-            stepObjects.push_back(object.get());
-        }
+        (object->HasStepWork() ? stepObjects : idleObjects).push_back(object.get());
     }
     // Room for every split, so that planning a frame allocates nothing.
     sharedObjects.reserve(stepObjects.size());
@@ -194,6 +193,9 @@ void Application::StepAlone(Object& object, int steps) {
         RunCheckObjectHook(object, frameFirstStep + static_cast<uint64_t>(s));
 #endif
     }
+    // The end-of-job snapshot, taken here while the object's state is in this thread's cache;
+    // it reads and writes this object alone.
+    object.Sync();
 }
 
 void Application::RunPhysicsJob() {
@@ -247,7 +249,12 @@ void Application::RunPhysicsJob() {
         object->SetContactAlone(false);
     }
     threadPool->ReleasePollers();
-    Sync();
+    for (Object* object : sharedObjects) {
+        object->Sync();
+    }
+    for (Object* object : idleObjects) {
+        object->Sync();
+    }
 }
 
 void Application::StepShared(int steps) {

@@ -47,7 +47,8 @@ public:
     void FinishUpdate(float frameTime);
     /// Starts every object in table order, then launches the first job.
     void Start();
-    /// Object::Sync on every object in table order.
+    /// Object::Sync on every object in table order. A job takes each object's snapshot once at its
+    /// end, each from its own state alone, so there in any order.
     void Sync();
     /// Blocks until the most recent job has finished; returns at once when it has.
     void SyncPhysicsThread();
@@ -111,12 +112,15 @@ private:
     void PrepareStepFunctions();
     void ReleaseStepFunctions();
     std::vector<Object*> stepObjects;
+    /// The other objects: they take only the end-of-job snapshot.
+    std::vector<Object*> idleObjects;
     bool stepFunctionsValid = false;
 
     /// Splits the step objects for a frame of `steps` steps into those that may touch another
     /// body (stepped with barriers) and those that cannot (stepped alone), and tells each which.
     void PlanFrame(int steps);
-    /// Every step of the frame for one object out of every other's reach, with no barrier.
+    /// Every step of the frame for one object out of every other's reach, with no barrier, then
+    /// its end-of-job snapshot (Object::Sync).
     void StepAlone(Object& object, int steps);
     /// Every step of the frame for the objects that may touch: two passes with a barrier after
     /// each, and the body contacts after the second.
