@@ -89,6 +89,8 @@ public:
     }
     void Sync() override {
         syncs++;
+        // The snapshot follows the job's last step of this object.
+        stepsAtSync = physics;
         stepThread = {};
     }
 
@@ -103,6 +105,7 @@ public:
     int spin;
     int starts = 0, physics = 0, late = 0, reads = 0, writes = 0, resets = 0, destroys = 0, syncs = 0;
     int physicsAtDestroy = -1;
+    int stepsAtSync = -1;
 };
 
 class ApplicationTest : public ::testing::TestWithParam<int> {
@@ -201,6 +204,13 @@ TEST_P(ApplicationTest, ObjectsOutOfEveryOthersReachStepAloneAndTheRestKeepTheBa
     }
     EXPECT_EQ(left->physics, 6 * 33);
     EXPECT_EQ(right->late, 6 * 33);
+    // One snapshot per job, after its last step, whether the object was stepped alone or not.
+    apart.push_back(left);
+    apart.push_back(right);
+    for (const auto& c : apart) {
+        EXPECT_EQ(c->syncs, 6);
+        EXPECT_EQ(c->stepsAtSync, 6 * 33);
+    }
 }
 
 TEST_P(ApplicationTest, TimeScaleSetsTheStepsOfTheNextJob) {
