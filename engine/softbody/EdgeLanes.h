@@ -76,9 +76,10 @@ template <class V> struct Gathered {
 /// The body's node array and edge rows as plain pointers, read once per pass: a vector store may
 /// alias anything, so pointers read from the vectors would be read again after every store.
 struct Arrays {
-    node_cl* nodes;
-    const int32_t* node1;
-    const int32_t* node2;
+    char* nodes;
+    /// Byte offsets of the ends.
+    const int32_t* end1;
+    const int32_t* end2;
     const float* rest;
     const float* spring;
     const float* damping;
@@ -88,14 +89,14 @@ struct Arrays {
     const uint8_t* broken;
 
     explicit Arrays(SoftBodyComponent& body)
-        : nodes(body.nodes.data()), node1(body.edgeRows.node1.data()), node2(body.edgeRows.node2.data()),
-          rest(body.edgeRows.rest_length.data()), spring(body.edgeRows.spring.data()),
-          damping(body.edgeRows.damping.data()), limit(body.edgeRows.elastic_limit.data()),
-          stress(body.edgeRows.stress.data()), type(body.edgeRows.type.data()),
-          broken(body.edgeRows.broken.data()) {}
-    const char* NodeBytes(int32_t index) const { return reinterpret_cast<const char*>(nodes + index); }
-    float* ForceRow(int32_t index) const {
-        return reinterpret_cast<float*>(reinterpret_cast<char*>(nodes + index) + offsetof(node_cl, force));
+        : nodes(reinterpret_cast<char*>(body.nodes.data())), end1(body.edgeRows.offset1.data()),
+          end2(body.edgeRows.offset2.data()), rest(body.edgeRows.rest_length.data()),
+          spring(body.edgeRows.spring.data()), damping(body.edgeRows.damping.data()),
+          limit(body.edgeRows.elastic_limit.data()), stress(body.edgeRows.stress.data()),
+          type(body.edgeRows.type.data()), broken(body.edgeRows.broken.data()) {}
+    const char* NodeBytes(int32_t offset) const { return nodes + offset; }
+    float* ForceRow(int32_t offset) const {
+        return reinterpret_cast<float*>(nodes + offset + offsetof(node_cl, force));
     }
 };
 
@@ -111,8 +112,8 @@ template <class V> void Gather(const Arrays& at, int first, Gathered<V>& out) {
     const char* a[W];
     const char* b[W];
     for (int l = 0; l < W; ++l) {
-        a[l] = at.NodeBytes(at.node1[first + l]);
-        b[l] = at.NodeBytes(at.node2[first + l]);
+        a[l] = at.NodeBytes(at.end1[first + l]);
+        b[l] = at.NodeBytes(at.end2[first + l]);
     }
     F dx, dy, dz, dvx, dvy, dvz;
     V::Differences(a, b, dx, dy, dz, dvx, dvy, dvz);
@@ -148,26 +149,26 @@ template <class V>
 bool Apply(SoftBodyComponent& body, const Arrays& at, int first, const Block<V>& in, bool stale) {
     constexpr int W = V::kWidth;
     constexpr int kEveryLane = (1 << W) - 1;
-    const int32_t* end1 = at.node1 + first;
-    const int32_t* end2 = at.node2 + first;
+    const int32_t* end1 = at.end1 + first;
+    const int32_t* end2 = at.end2 + first;
     if (in.fast == kEveryLane && !stale) {
         // No edge of the block takes the full path, so none can break another one here.
         // Consecutive edges often share their first node: its force row stays in a register
         // while they do, so each sum waits for the previous add, not for a store and reload.
         // The sums are the same ones in the same order.
         V::StoreColumn(at.stress + first, in.force);
-        int32_t heldNode = end1[0];
-        float* held = at.ForceRow(heldNode);
+        int32_t heldEnd = end1[0];
+        float* held = at.ForceRow(heldEnd);
         typename V::Held sum = V::Load(held);
         for (int l = 0; l < W; ++l) {
-            if (end1[l] != heldNode) {
+            if (end1[l] != heldEnd) {
                 V::Keep(held, sum);
-                heldNode = end1[l];
-                held = at.ForceRow(heldNode);
+                heldEnd = end1[l];
+                held = at.ForceRow(heldEnd);
                 sum = V::Load(held);
             }
             sum = V::Plus(sum, in.push[l]);
-            if (end2[l] == heldNode) {
+            if (end2[l] == heldEnd) {
                 sum = V::Minus(sum, in.push[l]);
             } else {
                 V::SubRow(at.ForceRow(end2[l]), in.push[l]);

@@ -152,8 +152,7 @@ void init_SoftBodyComponent(std::shared_ptr<Object>& object, const d_softbody_co
         edge.is_master = s.IsMaster;
         edge.destroy_group = s.DestroyGroup;
         rows.type[i] = s.Type;
-        rows.node1[i] = s.Node1;
-        rows.node2[i] = s.Node2;
+        rows.SetEnds(i, s.Node1, s.Node2);
         rows.spring[i] = s.Spring;
         rows.damping[i] = s.Damping;
         rows.elastic_limit[i] = s.DeformLimit;

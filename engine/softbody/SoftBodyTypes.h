@@ -79,9 +79,13 @@ enum EdgeType : int32_t {
 /// arrays, not the whole edge records. Sized with the edge records (resize) and never resized
 /// after construction.
 struct edge_rows {
-    /// The two ends, indices into the body's node array.
+    /// The two ends, indices into the body's node array (set with SetEnds).
     std::vector<int32_t> node1;
     std::vector<int32_t> node2;
+    /// The same ends as byte offsets into the node array, which the edge kernel adds to the
+    /// array's address without a multiplication.
+    std::vector<int32_t> offset1;
+    std::vector<int32_t> offset2;
     /// Current rest length, m (changed by plastic set, shocks, steering and dynamic edges).
     std::vector<float> rest_length;
     /// Spring constant k, N/m.
@@ -98,10 +102,18 @@ struct edge_rows {
     std::vector<uint8_t> broken;
 
     size_t size() const { return rest_length.size(); }
+    void SetEnds(size_t edge, int32_t a, int32_t b) {
+        node1[edge] = a;
+        node2[edge] = b;
+        offset1[edge] = a * static_cast<int32_t>(sizeof(node_cl));
+        offset2[edge] = b * static_cast<int32_t>(sizeof(node_cl));
+    }
     /// Every array to count edges; new edges join nodes 0 and 0 and have every value 0.
     void resize(size_t count) {
         node1.resize(count, 0);
         node2.resize(count, 0);
+        offset1.resize(count, 0);
+        offset2.resize(count, 0);
         rest_length.resize(count, 0.0f);
         spring.resize(count, 0.0f);
         damping.resize(count, 0.0f);

@@ -87,7 +87,8 @@ public:
         const size_t first = body->edges.size();
         body->edges.resize(first + 2);
         body->edgeRows.resize(first + 2);
-        body->edgeRows.node2[first] = body->edgeRows.node2[first + 1] = 1;
+        body->edgeRows.SetEnds(first, 0, 1);
+        body->edgeRows.SetEnds(first + 1, 0, 1);
         body->edgeRows.rest_length[first] = body->edgeRows.rest_length[first + 1] = 1.0f;
         body->edgeCount = static_cast<int32_t>(body->edges.size());
     }
