@@ -18,6 +18,7 @@
 #pragma GCC target("avx2")
 #endif
 
+#include "math/Avx2Transpose.h"
 #include "softbody/EdgeLanes.h"
 
 namespace NorvikEngine::EdgeLanes {
@@ -27,18 +28,7 @@ struct Avx2 : ForceRows {
     using F = __m256;
     static constexpr int kWidth = 8;
 
-    // Rows l and l + 4 share a 256-bit register, so a four-by-four transpose in each half gives
-    // lanes in edge order.
-    static void Transpose(F& a, F& b, F& c, F& d) {
-        const F t0 = _mm256_unpacklo_ps(a, b);
-        const F t1 = _mm256_unpackhi_ps(a, b);
-        const F t2 = _mm256_unpacklo_ps(c, d);
-        const F t3 = _mm256_unpackhi_ps(c, d);
-        a = _mm256_shuffle_ps(t0, t2, 0x44);
-        b = _mm256_shuffle_ps(t0, t2, 0xEE);
-        c = _mm256_shuffle_ps(t1, t3, 0x44);
-        d = _mm256_shuffle_ps(t1, t3, 0xEE);
-    }
+    static void Transpose(F& a, F& b, F& c, F& d) { NorvikEngine::Avx2::TransposeHalves(a, b, c, d); }
     // Eight rows of eight floats to eight columns: column j holds float j of every row, in row
     // order.
     static void Transpose8(F (&r)[8]) {

@@ -24,23 +24,12 @@ bool HasEightLanes() {
 #pragma GCC target("avx2")
 #endif
 
+#include "math/Avx2Transpose.h"
+
 namespace NorvikEngine::TreadLanes {
 namespace {
 
 using F = __m256;
-
-// Rows l and l + 4 share a register; a four-by-four transpose in each half turns the rows of
-// eight nodes into lanes in node order, and back.
-[[gnu::always_inline]] inline void Transpose(F& a, F& b, F& c, F& d) {
-    const F t0 = _mm256_unpacklo_ps(a, b);
-    const F t1 = _mm256_unpackhi_ps(a, b);
-    const F t2 = _mm256_unpacklo_ps(c, d);
-    const F t3 = _mm256_unpackhi_ps(c, d);
-    a = _mm256_shuffle_ps(t0, t2, 0x44);
-    b = _mm256_shuffle_ps(t0, t2, 0xEE);
-    c = _mm256_shuffle_ps(t1, t3, 0x44);
-    d = _mm256_shuffle_ps(t1, t3, 0xEE);
-}
 
 // The four-float row at `offset` of nodes 0..7, as lanes x, y, z and the fourth float.
 [[gnu::always_inline]] inline void Load(node_cl* const* nodes, size_t offset, F& x, F& y, F& z, F& w) {
@@ -53,11 +42,11 @@ using F = __m256;
     y = _mm256_insertf128_ps(_mm256_castps128_ps256(rows[1]), rows[5], 1);
     z = _mm256_insertf128_ps(_mm256_castps128_ps256(rows[2]), rows[6], 1);
     w = _mm256_insertf128_ps(_mm256_castps128_ps256(rows[3]), rows[7], 1);
-    Transpose(x, y, z, w);
+    Avx2::TransposeHalves(x, y, z, w);
 }
 
 [[gnu::always_inline]] inline void Store(node_cl* const* nodes, size_t offset, F x, F y, F z, F w) {
-    Transpose(x, y, z, w);
+    Avx2::TransposeHalves(x, y, z, w);
     const F rows[4] = {x, y, z, w};
     for (int k = 0; k < 4; ++k) {
         _mm_storeu_ps(reinterpret_cast<float*>(reinterpret_cast<char*>(nodes[k]) + offset),
