@@ -167,15 +167,31 @@ inline float DriveRow(node_cl& tread, const node_cl& hub, __m128 a, float tau) {
     return SumXyz(_mm_mul_ps(t, _mm_sub_ps(velocity, _mm_loadu_ps(&hub.velocity.x))));
 }
 
+// The four-float row at `offset` of four nodes, as lanes x, y, z and the fourth float; and back.
+inline void LoadRows(node_cl* const* nodes, size_t offset, __m128& x, __m128& y, __m128& z, __m128& w) {
+    const auto row = [&](int k) {
+        return _mm_loadu_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(nodes[k]) + offset));
+    };
+    x = row(0);
+    y = row(1);
+    z = row(2);
+    w = row(3);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+}
+inline void StoreRows(node_cl* const* nodes, size_t offset, __m128 x, __m128 y, __m128 z, __m128 w) {
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    const __m128 rows[4] = {x, y, z, w};
+    for (int k = 0; k < 4; ++k) {
+        _mm_storeu_ps(reinterpret_cast<float*>(reinterpret_cast<char*>(nodes[k]) + offset), rows[k]);
+    }
+}
+
 // Four tread nodes at once, lane k for node k: the same operations as DriveRow in the same order
 // (rows are turned into x, y and z across the four nodes and back), so each node ends up with the
 // same bits. hx..hvz hold the hubs of the four nodes. Adds the four speeds to `speed` in node order.
 inline void DriveFour(node_cl* const* treads, const __m128 (&hub)[6], __m128 a, __m128 tau, float& speed) {
-    __m128 px = _mm_loadu_ps(&treads[0]->position.x);
-    __m128 py = _mm_loadu_ps(&treads[1]->position.x);
-    __m128 pz = _mm_loadu_ps(&treads[2]->position.x);
-    __m128 pw = _mm_loadu_ps(&treads[3]->position.x);
-    _MM_TRANSPOSE4_PS(px, py, pz, pw);
+    __m128 px, py, pz, pw;
+    LoadRows(treads, offsetof(node_cl, position), px, py, pz, pw);
     const __m128 rx = _mm_sub_ps(px, hub[0]);
     const __m128 ry = _mm_sub_ps(py, hub[1]);
     const __m128 rz = _mm_sub_ps(pz, hub[2]);
@@ -190,27 +206,18 @@ inline void DriveFour(node_cl* const* treads, const __m128 (&hub)[6], __m128 a, 
 
     const __m128 forceLo = _mm_set1_ps(-TREAD_FORCE_LIMIT);
     const __m128 forceHi = _mm_set1_ps(TREAD_FORCE_LIMIT);
-    __m128 fx = _mm_loadu_ps(&treads[0]->force.x);
-    __m128 fy = _mm_loadu_ps(&treads[1]->force.x);
-    __m128 fz = _mm_loadu_ps(&treads[2]->force.x);
-    __m128 fw = _mm_loadu_ps(&treads[3]->force.x);
-    _MM_TRANSPOSE4_PS(fx, fy, fz, fw);
+    __m128 fx, fy, fz, fw;
+    LoadRows(treads, offsetof(node_cl, force), fx, fy, fz, fw);
     fx = ClampLanes(_mm_add_ps(fx, _mm_div_ps(_mm_mul_ps(tx, tau), rLength)), forceLo, forceHi);
     fy = ClampLanes(_mm_add_ps(fy, _mm_div_ps(_mm_mul_ps(ty, tau), rLength)), forceLo, forceHi);
     fz = ClampLanes(_mm_add_ps(fz, _mm_div_ps(_mm_mul_ps(tz, tau), rLength)), forceLo, forceHi);
-    _MM_TRANSPOSE4_PS(fx, fy, fz, fw); // fw, the float after each force, goes back as it was
-    _mm_storeu_ps(&treads[0]->force.x, fx);
-    _mm_storeu_ps(&treads[1]->force.x, fy);
-    _mm_storeu_ps(&treads[2]->force.x, fz);
-    _mm_storeu_ps(&treads[3]->force.x, fw);
+    // fw, the float after each force, goes back as it was.
+    StoreRows(treads, offsetof(node_cl, force), fx, fy, fz, fw);
 
     const __m128 velocityLo = _mm_set1_ps(-TREAD_VELOCITY_LIMIT);
     const __m128 velocityHi = _mm_set1_ps(TREAD_VELOCITY_LIMIT);
-    __m128 vx = _mm_loadu_ps(&treads[0]->velocity.x);
-    __m128 vy = _mm_loadu_ps(&treads[1]->velocity.x);
-    __m128 vz = _mm_loadu_ps(&treads[2]->velocity.x);
-    __m128 vw = _mm_loadu_ps(&treads[3]->velocity.x);
-    _MM_TRANSPOSE4_PS(vx, vy, vz, vw);
+    __m128 vx, vy, vz, vw;
+    LoadRows(treads, offsetof(node_cl, velocity), vx, vy, vz, vw);
     vx = ClampLanes(vx, velocityLo, velocityHi);
     vy = ClampLanes(vy, velocityLo, velocityHi);
     vz = ClampLanes(vz, velocityLo, velocityHi);
@@ -218,11 +225,7 @@ inline void DriveFour(node_cl* const* treads, const __m128 (&hub)[6], __m128 a, 
     _mm_store_ps(speeds, _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, _mm_sub_ps(vx, hub[3])),
                                                _mm_mul_ps(ty, _mm_sub_ps(vy, hub[4]))),
                                     _mm_mul_ps(tz, _mm_sub_ps(vz, hub[5]))));
-    _MM_TRANSPOSE4_PS(vx, vy, vz, vw);
-    _mm_storeu_ps(&treads[0]->velocity.x, vx);
-    _mm_storeu_ps(&treads[1]->velocity.x, vy);
-    _mm_storeu_ps(&treads[2]->velocity.x, vz);
-    _mm_storeu_ps(&treads[3]->velocity.x, vw);
+    StoreRows(treads, offsetof(node_cl, velocity), vx, vy, vz, vw);
     for (const float s : speeds) {
         speed += s;
     }
