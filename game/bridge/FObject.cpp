@@ -122,10 +122,13 @@ void FObject::Destroy() {
 
 void FObject::ResetObject() {
     FWorld::ResetObject(this);
+    ++restores_;
 }
 
 void FObject::SetPosition(const norvik_float3& position, const norvik_quaternion& rotation, bool needReset) {
     FWorld::SetPosition(this, position, rotation, needReset);
+    if (needReset)
+        ++restores_;
 }
 
 } // namespace NorvikEngine::Bridge

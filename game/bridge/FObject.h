@@ -44,6 +44,9 @@ public:
     void Destroy();
     void ResetObject();
     void SetPosition(const norvik_float3& position, const norvik_quaternion& rotation, bool needReset);
+    /// How often the object was asked back into the shape it was built with (a reset, or a move
+    /// with reset): what was measured of its body before then no longer describes it.
+    std::uint32_t restoreCount() const { return restores_; }
 
     std::int32_t Id() const { return GetInstanceID(); }
     /// Drops a component that is being destroyed from the list.
@@ -53,6 +56,9 @@ protected:
     /// Gathers the enabled FComponents of this node and its active descendants, hierarchy order.
     void Awake() override;
     void OnDestroy() override { Destroyed(); }
+
+private:
+    std::uint32_t restores_ = 0;
 };
 
 } // namespace NorvikEngine::Bridge

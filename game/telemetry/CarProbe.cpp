@@ -11,6 +11,8 @@ namespace NorvikEngine::Telemetry {
 
 std::unique_ptr<CarProbe> CarProbe::Find(const Bridge::FObject& object) {
     std::unique_ptr<CarProbe> p(new CarProbe);
+    p->object_ = &object;
+    p->restores_ = object.restoreCount();
     std::vector<const Bridge::DifferentialComponent*> differentials;
     for (const Bridge::FComponent* c : object._components) {
         if (auto* b = dynamic_cast<const Bridge::SoftBodyComponent*>(c); b && !p->body_)
@@ -79,11 +81,22 @@ CarReadings CarProbe::Read() {
     return r;
 }
 
+void CarProbe::ForgetBodyBeforeRestore() {
+    // A restored car is undented and may stand where it stood: neither its dents nor its path
+    // from before carry over (a reset on the spot moves it too little to read as a jump).
+    if (object_->restoreCount() == restores_)
+        return;
+    restores_ = object_->restoreCount();
+    tracker_.Clear();
+}
+
 void CarProbe::Sample(float simulatedDt, CarSample& sample) {
+    ForgetBodyBeforeRestore();
     tracker_.Update(Read(), simulatedDt, sample);
 }
 
 CarSample CarProbe::Sample(float simulatedDt) {
+    ForgetBodyBeforeRestore();
     return tracker_.Update(Read(), simulatedDt);
 }
 

@@ -5,6 +5,7 @@
 
 #include "telemetry/CarState.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,8 @@ public:
     /// This frame's published values (valid until the next frame).
     CarReadings Read();
     /// Reads and measures; `simulatedDt` is the simulated time since the last sample, s (use
-    /// SimulatedFrameTime()), 0 for none.
+    /// SimulatedFrameTime()), 0 for none. After a reset of the car its figures start over (the
+    /// dent reads afresh once the restored body has held its shape for the tracker's frames).
     CarSample Sample(float simulatedDt);
     /// The same into `sample`, reusing its storage.
     void Sample(float simulatedDt, CarSample& sample);
@@ -43,7 +45,10 @@ public:
 
 private:
     CarProbe() = default;
+    void ForgetBodyBeforeRestore();
 
+    const Bridge::FObject* object_ = nullptr;
+    std::uint32_t restores_ = 0; ///< the object's restore count the tracker's history belongs to
     const Bridge::SoftBodyComponent* body_ = nullptr;
     const Bridge::EngineComponent* engine_ = nullptr;
     const Bridge::SteeringComponent* steering_ = nullptr;

@@ -41,15 +41,21 @@ TEST_F(DrivingTest, ResetAfterA70CrashPutsEveryNodeWithin1cmOfTheSpawnPose) {
     float impactKmh = 0.0f;
     for (int i = 0; i < FramesFor(15.0f) && Position().z < 36.0f; ++i) {
         Cruise(1, 72.0f, 0.0f);
+        Sample();
         impactKmh = SpeedKmh();
     }
     ASSERT_GE(Position().z, 36.0f) << "reached the wall";
-    Drive(FramesFor(2.0f), 0.0f, 0.0f);
+    for (int i = 0; i < FramesFor(2.0f); ++i) {
+        Step(0.0f, 0.0f);
+        Sample();
+    }
+    const float crashDent = Sample().deformation;
     Report("reset_crash_speed", impactKmh, "km/h");
     EXPECT_GT(impactKmh, 67.0f);
     EXPECT_GT(WorstNodeError(body->NodePositions(), spawned), 10.0f) << "the crash happened elsewhere";
 
     PressKey(Host::KeyCode::R); // the key's frame moves the car before its physics job and publishes it
+    Sample();
     const float error = WorstNodeError(body->NodePositions(), spawned);
     Report("reset_node_error", error * 100.0f, "cm");
     Report("reset_node_error_from_rest_shape", WorstNodeError(body->NodePositions(), rest) * 100.0f, "cm");
@@ -62,10 +68,19 @@ TEST_F(DrivingTest, ResetAfterA70CrashPutsEveryNodeWithin1cmOfTheSpawnPose) {
     EXPECT_NEAR(Bridge::CarStatistics::RPM, engine->idleRpm, 0.1f * engine->idleRpm) << "idling";
     EXPECT_FALSE(nonFinite);
 
-    // It then stays there on its wheels.
-    Drive(FramesFor(1.5f), 0.0f, 0.0f);
+    // It then stays there on its wheels, and the dent figure, which held the crash, reads the
+    // restored body again (the same probe all along, as the telemetry keeps it).
+    for (int i = 0; i < FramesFor(1.5f); ++i) {
+        Step(0.0f, 0.0f);
+        Sample();
+    }
     EXPECT_LT((Position() - level->SpawnPosition).magnitude(), 0.05f);
     EXPECT_GT(Up().y, 0.99f);
+    const float restoredDent = Sample().deformation;
+    Report("reset_dent_before", crashDent * 100.0f, "cm");
+    Report("reset_dent_after", restoredDent * 100.0f, "cm");
+    EXPECT_GT(crashDent, 0.05f) << "the crash dented the body";
+    EXPECT_LT(restoredDent, 0.01f) << "the reset car reads as undented";
 }
 
 TEST_F(DrivingTest, ResetAllAfterAPileUpPutsEveryCarBackWithin1cmAndUndented) {
@@ -142,14 +157,12 @@ TEST_F(DrivingTest, ResetAllAfterAPileUpPutsEveryCarBackWithin1cmAndUndented) {
     }
     Report("reset_all_node_error", worstError * 100.0f, "cm");
 
-    // Undented: probes that start over find no more permanent displacement than before the crash.
-    std::vector<std::unique_ptr<Telemetry::CarProbe>> fresh;
-    for (const auto* car : cars)
-        fresh.push_back(Telemetry::CarProbe::Find(*car));
+    // Undented: the probes that measured the crash find no more permanent displacement than
+    // before it once the restored bodies have held their shape.
     float dentAfter = 0.0f;
     for (int i = 0; i < 2 * Telemetry::CarStateTracker::kPermanentFrames; ++i) {
         Step(0.0f, 0.0f);
-        for (auto& p : fresh)
+        for (auto& p : probes)
             dentAfter =
                 std::max(dentAfter, p->Sample(Telemetry::CarProbe::SimulatedFrameTime(1.0f)).deformation);
     }
