@@ -29,6 +29,8 @@ void CarSelection::Select(int index) {
     if (blocker)
         blocker->SetActive(item && item->IsComming);
     RefreshInteractivity();
+    if (onSelected)
+        onSelected(index);
 }
 
 void CarSelection::RefreshInteractivity() {

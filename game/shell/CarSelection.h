@@ -8,6 +8,7 @@
 #include "host/components/UI.h"
 #include "host/scene/Node.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     Host::Text* carNameLabel = nullptr;
     std::vector<CarShopItem*> items;
     int currentSelected = 0;
+    /// Told the index each time a car is shown (the garage shows Play only for a drivable car).
+    std::function<void(int)> onSelected;
 
     /// Shows car `index`; std::out_of_range when there is no such car.
     void Select(int index);

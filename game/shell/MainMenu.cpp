@@ -31,6 +31,28 @@ void MainMenu::Awake() {
     _bindings.Bind(playButton, [this] { OnPlay(); });
     _bindings.Bind(settingsButton, [this] { OnSettings(); });
     _bindings.Bind(exitButton, [this] { OnExit(); });
+    // Play is offered only under a car that can be driven: under the blocker of a car still to
+    // come it would start a track with another car than the one on show.
+    if (carSelection) {
+        carSelection->onSelected = [this](int index) {
+            if (playButton)
+                playButton->node().SetActive(CanDrive(index));
+        };
+        _told = carSelection;
+    }
+}
+
+void MainMenu::OnDestroy() {
+    _bindings.Clear();
+    if (CarSelection* selection = _told.get())
+        selection->onSelected = nullptr;
+}
+
+bool MainMenu::CanDrive(int index) const {
+    if (!carSelection || index < 0 || static_cast<std::size_t>(index) >= carSelection->items.size())
+        return false;
+    const CarShopItem* item = carSelection->items[static_cast<std::size_t>(index)];
+    return item && !item->IsComming && CarSlot::IsDrivable(index);
 }
 
 void MainMenu::Start() {
@@ -45,9 +67,12 @@ void MainMenu::Start() {
 }
 
 void MainMenu::OnPlay() {
-    // The car on show is the one driven; a car not yet available keeps the last choice.
-    if (carSelection && CarSlot::IsDrivable(carSelection->currentSelected))
+    // The car on show is the one driven.
+    if (carSelection) {
+        if (!CanDrive(carSelection->currentSelected))
+            return;
         SetCurrentSelectedCar(carSelection->currentSelected);
+    }
     if (carSelection)
         carSelection->node().SetActive(false);
     if (mapSelection)

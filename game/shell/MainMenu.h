@@ -33,6 +33,9 @@ public:
     static int GetCurrentSlectedCar();
     static void SetCurrentSelectedCar(int id);
 
+    /// True when the car at `index` of the showroom can be taken to a track: not announced as
+    /// coming, and drivable in the car catalogue.
+    bool CanDrive(int index) const;
     void OnPlay();
     void OnLevelSelectFinish(int id);
     void OnSettings();
@@ -41,10 +44,11 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDestroy() override { _bindings.Clear(); }
+    void OnDestroy() override;
 
 private:
     ClickBindings _bindings;
+    Host::WeakRef<CarSelection> _told; ///< the showroom that reports its selection here
 };
 
 } // namespace NorvikEngine::Shell

@@ -144,6 +144,34 @@ TEST_F(MenuFlowTest, GarageToTrackAndBack) {
     EXPECT_EQ(Failures::count(), 0); // no component callback threw on the way
 }
 
+// A car still to come is covered by its blocker and offers no Play: starting a track from there
+// would drive another car than the one on show. Stepping back to a drivable car brings Play back.
+TEST_F(MenuFlowTest, CarStillToComeOffersNoPlay) {
+    SceneManager::LoadScene(0);
+    Frame();
+    Click("PrivacyCanvas/DataCollectionPermission/Decline");
+    auto* showroom = SceneManager::FindObjectOfType<CarSelection>(true);
+    Node& play = At<Button>("MenuCanvas/Play")->node();
+    for (int car = 0; car < static_cast<int>(showroom->items.size()); ++car) {
+        showroom->Select(car);
+        SCOPED_TRACE(showroom->items[static_cast<std::size_t>(car)]->carLabel);
+        const bool coming = showroom->items[static_cast<std::size_t>(car)]->IsComming;
+        EXPECT_EQ(showroom->blocker->activeSelf(), coming);
+        EXPECT_EQ(play.activeSelf(), !coming);
+    }
+    ASSERT_TRUE(showroom->items.back()->IsComming) << "the shipped garage shows a car still to come last";
+    Click("Garage/ShowroomCanvas/Prev");
+    Click("Garage/ShowroomCanvas/Next");
+    EXPECT_FALSE(play.activeSelf());
+    Click("MenuCanvas/Play"); // a tap that still arrives changes nothing
+    EXPECT_TRUE(showroom->node().activeSelf());
+    EXPECT_FALSE(Preferences::HasKey(MainMenu::kCarKey));
+    Click("Garage/ShowroomCanvas/Prev");
+    EXPECT_TRUE(play.activeSelf());
+    Click("MenuCanvas/Play");
+    EXPECT_EQ(Preferences::GetInt(MainMenu::kCarKey, -1), showroom->currentSelected);
+}
+
 // Each dialog the menu opens takes every tap: the buttons behind it and beside it (the garage's
 // Play, Settings and the showroom's arrows) cannot be hit while it is open, its own buttons can.
 TEST_F(MenuFlowTest, OpenDialogTakesAllPointerInput) {
