@@ -199,7 +199,7 @@ bool Apply(SoftBodyComponent& body, const Arrays& at, int first, const Block<V>&
 /// flags a destroy group sets, which Apply then reads again.
 template <class V> int Run(SoftBodyComponent& body, int begin, int count) {
     constexpr int W = V::kWidth;
-    constexpr int kAhead = 4;
+    constexpr int kAhead = 8;
     const Arrays at(body);
     Block<V> blocks[kAhead];
     const int end = begin + (count - begin) / W * W;

@@ -208,11 +208,14 @@ void SoftBodyComponent::PhysicsUpdate() {
     // in the next integration, together with what later components (wheels, body contact) add.
 #if defined(__x86_64__)
     const __m128 origin4 = _mm_setr_ps(origin.x, origin.y, origin.z, 0.0f);
+    // As CalculateNode, with the origin row loaded once for the body. A node's contact reads and
+    // writes only that node, so every node collides first and then every node is integrated: the
+    // contacts' long chains of dependent arithmetic then follow one another and overlap.
     for (node_cl& node : nodes) {
-        // As CalculateNode, with the origin row loaded once for the body.
-        const bool contact = Collide(node, *world, groundTop, sceneryTop);
+        node.in_contact = Collide(node, *world, groundTop, sceneryTop);
+    }
+    for (node_cl& node : nodes) {
         Integrate(node, origin4);
-        node.in_contact = contact;
     }
 #else
     for (node_cl& node : nodes) {
