@@ -12,10 +12,14 @@
 
 #include "bridge/BridgeComponents.h"
 #include "bridge/FObject.h"
+#include "bridge/FWorld.h"
+#include "bridge/SoftBodyComponent.h"
 
 #include "visuals/VisualsComponents.h"
 
+#include "host/app/ScriptedInput.h"
 #include "host/scene/ComponentRegistry.h"
+#include "host/scene/Scene.h"
 
 namespace NorvikEngine::Shell {
 
@@ -99,12 +103,31 @@ void RegisterLevelComponents() {
     });
 }
 
+namespace {
+/// The player's car for scripted steering: the body frame origin and the nose (centre to the
+/// skeleton's Z axis node), as the telemetry measures the heading.
+std::optional<Host::ScriptedInput::DrivenPose> PlayerPose() {
+    const auto* level = Host::SceneManager::FindObjectOfType<LevelManager>();
+    const Bridge::SoftBodyComponent* body = level ? level->softBody : nullptr;
+    if (!body || !Bridge::FWorld::IsStarted())
+        return std::nullopt;
+    const auto& nodes = body->NodePositions();
+    const SB_Axis axis = body->Axis();
+    const auto at = [&](std::int32_t i) { return static_cast<std::size_t>(i); };
+    if (axis.Center < 0 || axis.Z < 0 || at(axis.Center) >= nodes.size() || at(axis.Z) >= nodes.size())
+        return std::nullopt;
+    return Host::ScriptedInput::DrivenPose{body->CurrentPosition(),
+                                           nodes[at(axis.Z)] - nodes[at(axis.Center)]};
+}
+} // namespace
+
 void RegisterGameComponents() {
     Bridge::RegisterComponents();
     Visuals::RegisterComponents();
     RegisterLevelComponents();
     RegisterMenuComponents();
     CarSlot::Install();
+    Host::ScriptedInput::drivenPose = &PlayerPose;
 }
 
 } // namespace NorvikEngine::Shell

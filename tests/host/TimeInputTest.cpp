@@ -4,7 +4,9 @@
 #include "host/components/UI.h"
 #include "host/devices/Input.h"
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 
 using namespace NorvikEngine::Host;
 using namespace NorvikEngine::Host::Testing;
@@ -124,6 +126,63 @@ TEST_F(TimeInputTest, ScriptedInputDrivesKeysAxesAndWidgetsByFrame) {
             R"({"steps": [{"frame": 1, "pointer": [{"action": "down", "target": "Canvas/Nope"}]}]})"),
         "s.json");
     EXPECT_THROW(missing.Feed(1), std::runtime_error);
+}
+
+TEST_F(TimeInputTest, SteeringTowardAPointTurnsTheShortWayAndClamps) {
+    using Pose = ScriptedInput::DrivenPose;
+    const struct {
+        const char* what;
+        Pose pose;
+        Vector2 target;
+        float error; ///< from the nose to the point's bearing, radians
+    } cases[] = {
+        {"straight ahead", {{0, 0, 0}, {0, 0, 1}}, {0, 50}, 0.0f},
+        {"ahead on the right", {{0, 0, 0}, {0, 0, 1}}, {10, 10}, 0.25f * Mathf::PI},
+        {"ahead on the left", {{0, 0, 0}, {0, 0, 1}}, {-10, 10}, -0.25f * Mathf::PI},
+        {"behind on the right", {{0, 0, 0}, {0, 0, 1}}, {10, -10}, 0.75f * Mathf::PI},
+        {"heading +x, the point at -z is to its right", {{5, 2, 5}, {1, 0, 0}}, {5, -100}, 0.5f * Mathf::PI},
+        {"across the +-180 seam the short way", {{0, 0, 0}, {-0.1f, 0, -1}}, {1, -10}, -0.1993f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ScriptedInput::SteeringToward(c.pose, c.target),
+                    std::clamp(c.error * ScriptedInput::kSteerPerRadian, -1.0f, 1.0f), 0.002f)
+            << c.what;
+    // A heading swinging towards the point already turns the wheel back.
+    const Pose right{{0, 0, 0}, {0, 0, 1}};
+    EXPECT_LT(ScriptedInput::SteeringToward(right, {10, 10}, 0.01f),
+              ScriptedInput::SteeringToward(right, {10, 10}));
+}
+
+TEST_F(TimeInputTest, SteerToDrivesTheHorizontalAxisUntilStopped) {
+    SceneManager::CreateEmptyScene();
+    std::optional<ScriptedInput::DrivenPose> pose;
+    ScriptedInput::drivenPose = [&] { return pose; };
+    auto script = ScriptedInput::Parse(nlohmann::json::parse(R"({"steps": [
+        {"frame": 1, "steerTo": [10, 10]},
+        {"frame": 4, "steerTo": null}
+    ]})"),
+                                       "script");
+    script.Feed(1); // no car yet: held straight
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+    pose = ScriptedInput::DrivenPose{{0, 0, 0}, {0, 0, 1}};
+    script.Feed(2);
+    Frame();
+    const float first = Input::GetAxis("Horizontal");
+    EXPECT_GT(first, 0.5f);
+    pose->forward = {0.01f, 0, 1}; // the car turned a little towards the point
+    script.Feed(3);
+    Frame();
+    EXPECT_LT(Input::GetAxis("Horizontal"), first);
+    EXPECT_GT(Input::GetAxis("Horizontal"), 0.0f);
+    script.Feed(4);
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f); // back to the keys, none held
+    ScriptedInput::drivenPose = nullptr;
+
+    EXPECT_THROW(
+        ScriptedInput::Parse(nlohmann::json::parse(R"({"steps": [{"frame": 1, "steerTo": 3}]})"), "s"),
+        std::runtime_error);
 }
 
 TEST_F(TimeInputTest, PointerGoesToTheTopmostWidgetAndDragsAfterTheThreshold) {

@@ -9,6 +9,7 @@
 #include "host/scene/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace NorvikEngine::Host {
@@ -56,6 +57,8 @@ ScriptedInput ScriptedInput::Parse(const nlohmann::json& j, const std::string& s
                 } else if (k == "press") {
                     for (auto& name : FromJson<std::vector<std::string>>(v))
                         step.press.push_back(Key(name, "press"));
+                } else if (k == "steerTo") {
+                    step.steerTo = v.is_null() ? std::optional<Vector2>() : FromJson<Vector2>(v);
                 } else if (k == "scroll") {
                     step.scroll = FromJson<float>(v);
                 } else if (k == "pointer") {
@@ -107,6 +110,11 @@ ScriptedInput ScriptedInput::Load(const std::string& path) {
 }
 
 namespace {
+/// The shortest turn from heading `from` to heading `to`, radians in (-pi, pi].
+float SignedRadians(float from, float to) {
+    return Mathf::DeltaAngle(from * Mathf::Rad2Deg, to * Mathf::Rad2Deg) * Mathf::Deg2Rad;
+}
+
 Vector2 TargetCentre(const std::string& path, const std::string& where) {
     auto slash = path.find('/');
     Node* root = SceneManager::FindNode(path.substr(0, slash), true);
@@ -147,7 +155,37 @@ void ScriptedInput::Feed(std::int64_t frame) {
             a.position = p.position ? *p.position : TargetCentre(p.target, where);
             Input::FeedPointer(a);
         }
+        if (s.steerTo) {
+            _steerTo = *s.steerTo;
+            if (!_steerTo) {
+                Input::ClearAxisOverride("Horizontal");
+                _lastHeading.reset();
+            }
+        }
     }
+    if (_steerTo) {
+        const std::optional<DrivenPose> pose = drivenPose ? drivenPose() : std::nullopt;
+        float steering = 0.0f;
+        if (pose) {
+            const float heading = HeadingOf(*pose);
+            const float swing = _lastHeading ? SignedRadians(*_lastHeading, heading) : 0.0f;
+            steering = SteeringToward(*pose, *_steerTo, swing);
+            _lastHeading = heading;
+        } else {
+            _lastHeading.reset();
+        }
+        Input::FeedAxisOverride("Horizontal", steering);
+    }
+}
+
+float ScriptedInput::HeadingOf(const DrivenPose& pose) {
+    return std::atan2(pose.forward.x, pose.forward.z);
+}
+
+float ScriptedInput::SteeringToward(const DrivenPose& pose, Vector2 target, float headingSwing) {
+    const float bearing = std::atan2(target.x - pose.position.x, target.y - pose.position.z);
+    const float error = SignedRadians(HeadingOf(pose), bearing);
+    return std::clamp(error * kSteerPerRadian - headingSwing * kSteerPerRadianPerFrame, -1.0f, 1.0f);
 }
 
 } // namespace NorvikEngine::Host
