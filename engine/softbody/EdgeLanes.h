@@ -6,9 +6,9 @@
 // no edge changes, so a block of forces can be computed together and then applied one edge after
 // the other in index order, exactly as the scalar loop does. Each lane performs the scalar path's
 // operations in the same order (IEEE single precision, correctly rounded square root and
-// division, no fused multiply-add), so every width gives the same bits. Only plain edges that
-// stay elastic are applied from the block; every other edge, and an edge that a destroy group
-// broke earlier in the block, takes the scalar path.
+// division, no fused multiply-add), so every width gives the same bits. Plain and bounded edges
+// that stay elastic are applied from the block; every other edge, and an edge that a destroy
+// group broke earlier in the block, takes the scalar path.
 //
 // Included only by those two files; everything here has internal linkage, so the two
 // compilations never share (and mix up) a function.
@@ -61,7 +61,7 @@ struct ForceRows {
 template <class V> struct Block {
     alignas(32) float push[V::kWidth][4];
     alignas(32) float force[V::kWidth];
-    /// Lanes whose edge is plain, not broken and stays elastic.
+    /// Lanes whose edge is neither support nor broken and stays elastic.
     int fast;
 };
 
@@ -70,7 +70,12 @@ template <class V> struct Block {
 /// edge values.
 template <class V> struct Gathered {
     typename V::F dx, dy, dz, squared, dot, rest, k, c, limit;
+    /// Lanes whose edge is neither support nor broken.
     int plain;
+    /// Lanes of bounded edges, as bits and as a lane mask with their bounds; the bounds are read
+    /// only for a block that has such an edge.
+    int boundedBits;
+    typename V::F bounded, longBound, shortBound;
 };
 
 /// The body's node array and edge rows as plain pointers, read once per pass: a vector store may
@@ -87,13 +92,16 @@ struct Arrays {
     float* stress;
     const int32_t* type;
     const uint8_t* broken;
+    const float* longBound;
+    const float* shortBound;
 
     explicit Arrays(SoftBodyComponent& body)
         : nodes(reinterpret_cast<char*>(body.nodes.data())), end1(body.edgeRows.offset1.data()),
           end2(body.edgeRows.offset2.data()), rest(body.edgeRows.rest_length.data()),
           spring(body.edgeRows.spring.data()), damping(body.edgeRows.damping.data()),
           limit(body.edgeRows.elastic_limit.data()), stress(body.edgeRows.stress.data()),
-          type(body.edgeRows.type.data()), broken(body.edgeRows.broken.data()) {}
+          type(body.edgeRows.type.data()), broken(body.edgeRows.broken.data()),
+          longBound(body.edgeRows.long_bound.data()), shortBound(body.edgeRows.short_bound.data()) {}
     const char* NodeBytes(int32_t offset) const { return nodes + offset; }
     float* ForceRow(int32_t offset) const {
         return reinterpret_cast<float*>(nodes + offset + offsetof(node_cl, force));
@@ -102,9 +110,10 @@ struct Arrays {
 
 /// V: F (the vector), kWidth, Differences (a − b of position and velocity for kWidth edges, as
 /// six column vectors), Column and StoreColumn (kWidth consecutive floats), Plain (the lanes whose
-/// edge is neither bounded nor support and not broken), Columns (force rows back), Store, the
-/// arithmetic below, AddRow and SubRow for a force row in memory, and Held, Load, Plus, Minus and
-/// Keep for one held in a register.
+/// edge is neither support nor broken), Bounded (a mask of the bounded lanes), Bits (a mask's lanes
+/// as bits), Columns (force rows back), Store, the arithmetic and the masked selections below,
+/// AddRow and SubRow for a force row in memory, and Held, Load, Plus, Minus and Keep for one held
+/// in a register.
 template <class V> void Gather(const Arrays& at, int first, Gathered<V>& out) {
     using F = typename V::F;
     constexpr int W = V::kWidth;
@@ -118,6 +127,12 @@ template <class V> void Gather(const Arrays& at, int first, Gathered<V>& out) {
     F dx, dy, dz, dvx, dvy, dvz;
     V::Differences(a, b, dx, dy, dz, dvx, dvy, dvz);
     out.plain = V::Plain(at.type + first, at.broken + first);
+    out.bounded = V::Bounded(at.type + first);
+    out.boundedBits = V::Bits(out.bounded);
+    if (out.boundedBits != 0) {
+        out.longBound = V::Column(at.longBound + first);
+        out.shortBound = V::Column(at.shortBound + first);
+    }
     out.rest = V::Column(at.rest + first);
     out.k = V::Column(at.spring + first);
     out.c = V::Column(at.damping + first);
@@ -129,13 +144,33 @@ template <class V> void Gather(const Arrays& at, int first, Gathered<V>& out) {
     out.dot = V::Add(V::Add(V::Mul(dvx, dx), V::Mul(dvy, dy)), V::Mul(dvz, dz));
 }
 
+/// A bounded edge beyond its stretch or compression bound (x is its stretch) stiffens in
+/// proportion to the excess length, as the scalar path does; the other lanes keep k and c.
+template <class V> void Stiffen(const Gathered<V>& in, typename V::F x, typename V::F& k, typename V::F& c) {
+    using F = typename V::F;
+    const F longLength = V::Mul(in.longBound, in.rest);
+    const F shortLength = V::Mul(V::Neg(in.shortBound), in.rest);
+    const F over = V::Greater(x, longLength);
+    const F under = V::AndNot(over, V::Less(x, shortLength));
+    F excess = V::Select(over, V::Sub(x, longLength), V::Splat(0.0f));
+    excess = V::Select(under, V::Sub(shortLength, x), excess);
+    const F change = V::And(in.bounded, V::NotZero(excess));
+    k = V::Select(change, V::Add(k, V::Mul(V::Sub(V::Splat(BOUND_SPRING), k), excess)), k);
+    c = V::Select(change, V::Add(c, V::Mul(V::Sub(V::Splat(BOUND_DAMPING), c), excess)), c);
+}
+
 template <class V> void Compute(const Gathered<V>& in, Block<V>& out) {
     using F = typename V::F;
     const F length = V::Sqrt(in.squared);
     const F u = V::Div(V::Splat(1.0f), length);
     const F v = V::Mul(in.dot, u);
     const F x = V::Sub(length, in.rest);
-    const F force = V::Sub(V::Mul(V::Neg(in.k), x), V::Mul(in.c, v));
+    F k = in.k;
+    F c = in.c;
+    if (in.boundedBits != 0) {
+        Stiffen<V>(in, x, k, c);
+    }
+    const F force = V::Sub(V::Mul(V::Neg(k), x), V::Mul(c, v));
     out.fast = V::LessEqualMask(V::Abs(force), in.limit) & in.plain;
     const F fu = V::Mul(force, u);
     V::Columns(V::Mul(in.dx, fu), V::Mul(in.dy, fu), V::Mul(in.dz, fu), V::Splat(-0.0f), out.push);

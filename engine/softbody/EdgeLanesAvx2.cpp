@@ -60,15 +60,20 @@ struct Avx2 : ForceRows {
     }
     static F Column(const float* p) { return _mm256_loadu_ps(p); }
     static void StoreColumn(float* p, const float* column) { _mm256_storeu_ps(p, _mm256_load_ps(column)); }
-    // The lanes whose edge is neither bounded nor support and not broken.
-    static int Plain(const int32_t* type, const uint8_t* broken) {
-        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(type));
-        const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(broken)));
-        const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi32(t, _mm256_set1_epi32(EDGE_BOUNDED)),
-                                                _mm256_cmpeq_epi32(t, _mm256_set1_epi32(EDGE_SUPPORT)));
-        const __m256i whole = _mm256_cmpeq_epi32(b, _mm256_setzero_si256());
-        return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(special, whole)));
+    static __m256i Types(const int32_t* type) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(type));
     }
+    // The lanes whose edge is neither support nor broken.
+    static int Plain(const int32_t* type, const uint8_t* broken) {
+        const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(broken)));
+        const __m256i support = _mm256_cmpeq_epi32(Types(type), _mm256_set1_epi32(EDGE_SUPPORT));
+        const __m256i whole = _mm256_cmpeq_epi32(b, _mm256_setzero_si256());
+        return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(support, whole)));
+    }
+    static F Bounded(const int32_t* type) {
+        return _mm256_castsi256_ps(_mm256_cmpeq_epi32(Types(type), _mm256_set1_epi32(EDGE_BOUNDED)));
+    }
+    static int Bits(F mask) { return _mm256_movemask_ps(mask); }
     static void Columns(F x, F y, F z, F w, float (*out)[4]) {
         Transpose(x, y, z, w);
         const F t[4] = {x, y, z, w};
@@ -87,6 +92,13 @@ struct Avx2 : ForceRows {
     static F Abs(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
     // Ordered and signalling, as SSE's cmpleps.
     static int LessEqualMask(F a, F b) { return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_LE_OS)); }
+    // Masks as SSE's cmpgtps, cmpltps and cmpneqps (not equal holds for a NaN).
+    static F Greater(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
+    static F Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
+    static F NotZero(F a) { return _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_NEQ_UQ); }
+    static F And(F a, F b) { return _mm256_and_ps(a, b); }
+    static F AndNot(F mask, F a) { return _mm256_andnot_ps(mask, a); }
+    static F Select(F mask, F a, F b) { return _mm256_blendv_ps(b, a, mask); }
     static void Store(float* p, F a) { _mm256_store_ps(p, a); }
 };
 

@@ -21,9 +21,6 @@ namespace NorvikEngine {
 namespace {
 
 constexpr float GRAVITY = 9.8f; // m/s², along -Y
-// A bounded edge stiffens towards these beyond its bounds.
-constexpr float BOUND_SPRING = 9000000.0f; // N/m
-constexpr float BOUND_DAMPING = 12000.0f;  // N·s/m
 // Shock travel per step: 0.025 of the rest length per simulated second.
 constexpr float SHOCK_RATE = 0.025f;
 
@@ -66,7 +63,7 @@ namespace {
 // (|force| within its elastic limit) and does not give way. It repeats CalculateEdge's
 // operations in the same order, so the bits are the same, and it changes nothing unless it
 // handles the edge: any other edge returns false untouched and takes the full path.
-inline bool ApplyElasticEdge(edge_rows& rows, const edge_cl& edge, size_t i, node_cl* nodes) {
+inline bool ApplyElasticEdge(edge_rows& rows, size_t i, node_cl* nodes) {
     if (rows.broken[i] != 0) {
         return true;
     }
@@ -84,17 +81,17 @@ inline bool ApplyElasticEdge(edge_rows& rows, const edge_cl& edge, size_t i, nod
     float c = rows.damping[i];
     if (type == EDGE_BOUNDED) {
         float excess = 0.0f;
-        if (x > edge.long_bound * rest) {
-            excess = x - edge.long_bound * rest;
-        } else if (x < -edge.short_bound * rest) {
-            excess = -edge.short_bound * rest - x;
+        if (x > rows.long_bound[i] * rest) {
+            excess = x - rows.long_bound[i] * rest;
+        } else if (x < -rows.short_bound[i] * rest) {
+            excess = -rows.short_bound[i] * rest - x;
         }
         if (excess != 0.0f) {
             k = k + (BOUND_SPRING - k) * excess;
             c = c + (BOUND_DAMPING - c) * excess;
         }
     } else if (type == EDGE_SUPPORT && x > 0.0f) {
-        const float bound = edge.long_bound > 0.0f ? edge.long_bound : 4.0f;
+        const float bound = rows.long_bound[i] > 0.0f ? rows.long_bound[i] : 4.0f;
         if (x > bound * rest) {
             return false; // gives way: the full path marks it
         }
@@ -265,18 +262,23 @@ struct Sse2 : ForceRows {
     }
     static F Column(const float* p) { return _mm_loadu_ps(p); }
     static void StoreColumn(float* p, const float* column) { _mm_storeu_ps(p, _mm_load_ps(column)); }
-    // The lanes whose edge is neither bounded nor support and not broken.
+    static __m128i Types(const int32_t* type) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(type));
+    }
+    // The lanes whose edge is neither support nor broken.
     static int Plain(const int32_t* type, const uint8_t* broken) {
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(type));
         int32_t flags = 0;
         std::memcpy(&flags, broken, sizeof(flags));
         const __m128i zero = _mm_setzero_si128();
         const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(flags), zero), zero);
-        const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(t, _mm_set1_epi32(EDGE_BOUNDED)),
-                                             _mm_cmpeq_epi32(t, _mm_set1_epi32(EDGE_SUPPORT)));
+        const __m128i support = _mm_cmpeq_epi32(Types(type), _mm_set1_epi32(EDGE_SUPPORT));
         const __m128i whole = _mm_cmpeq_epi32(b, zero);
-        return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(special, whole)));
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(support, whole)));
     }
+    static F Bounded(const int32_t* type) {
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(Types(type), _mm_set1_epi32(EDGE_BOUNDED)));
+    }
+    static int Bits(F mask) { return _mm_movemask_ps(mask); }
     static void Columns(F x, F y, F z, F w, float (*out)[4]) {
         _MM_TRANSPOSE4_PS(x, y, z, w);
         _mm_store_ps(out[0], x);
@@ -293,6 +295,12 @@ struct Sse2 : ForceRows {
     static F Neg(F a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
     static F Abs(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
     static int LessEqualMask(F a, F b) { return _mm_movemask_ps(_mm_cmple_ps(a, b)); }
+    static F Greater(F a, F b) { return _mm_cmpgt_ps(a, b); }
+    static F Less(F a, F b) { return _mm_cmplt_ps(a, b); }
+    static F NotZero(F a) { return _mm_cmpneq_ps(a, _mm_setzero_ps()); }
+    static F And(F a, F b) { return _mm_and_ps(a, b); }
+    static F AndNot(F mask, F a) { return _mm_andnot_ps(mask, a); }
+    static F Select(F mask, F a, F b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
     static void Store(float* p, F a) { _mm_store_ps(p, a); }
 };
 
@@ -328,7 +336,7 @@ int SoftBodyComponent::MaxEdgeLanes() {
 
 void SoftBodyComponent::ApplyEdge(int index) {
     const auto i = static_cast<size_t>(index);
-    if (!ApplyElasticEdge(edgeRows, edges[i], i, nodes.data())) {
+    if (!ApplyElasticEdge(edgeRows, i, nodes.data())) {
         CalculateEdge(index);
     }
 }
@@ -395,10 +403,10 @@ void SoftBodyComponent::CalculateEdge(int index) {
         // Linear in the excess length and unclamped: an excess beyond 1 m drives k past the
         // bound stiffness, which is what keeps a bounded edge from ever tearing through.
         float excess = 0.0f;
-        if (x > edge.long_bound * rest) {
-            excess = x - edge.long_bound * rest;
-        } else if (x < -edge.short_bound * rest) {
-            excess = -edge.short_bound * rest - x;
+        if (x > rows.long_bound[i] * rest) {
+            excess = x - rows.long_bound[i] * rest;
+        } else if (x < -rows.short_bound[i] * rest) {
+            excess = -rows.short_bound[i] * rest - x;
         }
         if (excess != 0.0f) {
             k = k + (BOUND_SPRING - k) * excess;
@@ -407,7 +415,7 @@ void SoftBodyComponent::CalculateEdge(int index) {
     } else if (type == EDGE_SUPPORT && x > 0.0f) {
         // A support edge only pushes; stretched, it keeps a little damping and gives way for
         // good once stretched far beyond its length (without a broken-edge entry).
-        const float bound = edge.long_bound > 0.0f ? edge.long_bound : 4.0f;
+        const float bound = rows.long_bound[i] > 0.0f ? rows.long_bound[i] : 4.0f;
         k = 0.0f;
         c = 0.1f * c;
         if (x > bound * rest) {

@@ -161,8 +161,8 @@ void init_SoftBodyComponent(std::shared_ptr<Object>& object, const d_softbody_co
         edge.strength = s.Strength;
         rows.stress[i] = s.Stress;
         edge.plastic_coef = s.PlasticCoef;
-        edge.long_bound = s.Longbound;
-        edge.short_bound = s.Shortbound;
+        rows.long_bound[i] = s.Longbound;
+        rows.short_bound[i] = s.Shortbound;
         edge.sbd_spring = s.SbdSpring;
         edge.sbd_damp = s.SbdDamp;
         edge.precompression = s.Precompression;

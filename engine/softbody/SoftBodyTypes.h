@@ -74,6 +74,10 @@ enum EdgeType : int32_t {
     EDGE_BOUNDED = 3, ///< stiffens sharply beyond its stretch and compression bounds
 };
 
+/// A bounded edge stiffens towards these beyond its bounds.
+constexpr float BOUND_SPRING = 9000000.0f; // N/m
+constexpr float BOUND_DAMPING = 12000.0f;  // N·s/m
+
 /// What the edge pass reads and writes of every edge in every step, one array per value, indexed
 /// by edge: a block of edges loads each value as one vector, and the pass streams only these
 /// arrays, not the whole edge records. Sized with the edge records (resize) and never resized
@@ -98,6 +102,11 @@ struct edge_rows {
     std::vector<float> stress;
     /// Edge kind, see EdgeType.
     std::vector<int32_t> type;
+    /// Stretch bound as a fraction of the rest length (types 2 and 3), dimensionless; read only
+    /// for those kinds.
+    std::vector<float> long_bound;
+    /// Compression bound as a fraction of the rest length (type 3), dimensionless.
+    std::vector<float> short_bound;
     /// 1: the edge takes no further part in the simulation (until Reset); else 0.
     std::vector<uint8_t> broken;
 
@@ -120,6 +129,8 @@ struct edge_rows {
         elastic_limit.resize(count, 0.0f);
         stress.resize(count, 0.0f);
         type.resize(count, 0);
+        long_bound.resize(count, 0.0f);
+        short_bound.resize(count, 0.0f);
         broken.resize(count, 0);
     }
 };
@@ -140,10 +151,6 @@ struct edge_cl {
     /// Plastic coefficient, [0, 1]: 0 keeps only the length beyond the threshold as permanent
     /// set, 1 keeps the whole stretch or compression.
     float plastic_coef = 0.0f;
-    /// Stretch bound as a fraction of the rest length (types 2 and 3), dimensionless.
-    float long_bound = 0.0f;
-    /// Compression bound as a fraction of the rest length (type 3), dimensionless.
-    float short_bound = 0.0f;
     /// Carried from the skeleton; read by nothing.
     float sbd_spring = 0.0f;
     float sbd_damp = 0.0f;

@@ -1,6 +1,7 @@
 // The edge pass's vector kernels (8 AVX2 lanes where the processor has them, 4 SSE2 lanes) must
 // leave every node and edge exactly as the one-edge-at-a-time path does, through plastic set,
-// breaking with destroy groups and every edge kind mixed within each block of lanes.
+// breaking with destroy groups, bounded edges stiffening, and every edge kind mixed within each
+// block of lanes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,6 +44,9 @@ BodyState DropLattice(int lanes) {
         NorvikSkeleton::Edge& edge = skeleton.Edges[e];
         const int32_t kinds[] = {0, 1, 0, 3, 0, 2, 0, 0, 1, 0, 0};
         edge.Type = kinds[e % 11];
+        // Bounded edges both within and beyond their bounds (no bound: beyond at any stretch).
+        edge.Longbound = e % 2 == 0 ? 0.0f : 0.02f;
+        edge.Shortbound = e % 3 == 0 ? 0.0f : 0.01f;
         edge.DestroyGroup = static_cast<int32_t>(e % 13);
         edge.IsMaster = e % 17 == 0;
     }

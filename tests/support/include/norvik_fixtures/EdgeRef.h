@@ -11,8 +11,8 @@
 namespace NorvikFixtures {
 
 struct EdgeRef {
-    int32_t& node1;
-    int32_t& node2;
+    const int32_t& node1;
+    const int32_t& node2;
     float& rest_length;
     float& spring;
     float& damping;
@@ -20,14 +20,14 @@ struct EdgeRef {
     float& stress;
     int32_t& type;
     uint8_t& broken;
+    float& long_bound;
+    float& short_bound;
     bool& is_master;
     int32_t& destroy_group;
     float& compress_limit;
     float& stretch_limit;
     float& strength;
     float& plastic_coef;
-    float& long_bound;
-    float& short_bound;
     float& sbd_spring;
     float& sbd_damp;
     float& precompression;
@@ -52,14 +52,14 @@ inline EdgeRef EdgeOf(NorvikEngine::SoftBodyComponent& body, int i) {
                    r.stress.at(e),
                    r.type.at(e),
                    r.broken.at(e),
+                   r.long_bound.at(e),
+                   r.short_bound.at(e),
                    c.is_master,
                    c.destroy_group,
                    c.compress_limit,
                    c.stretch_limit,
                    c.strength,
                    c.plastic_coef,
-                   c.long_bound,
-                   c.short_bound,
                    c.sbd_spring,
                    c.sbd_damp,
                    c.precompression,
