@@ -175,6 +175,10 @@ TEST_F(TimeInputTest, SteerToDrivesTheHorizontalAxisUntilStopped) {
     Frame();
     EXPECT_LT(Input::GetAxis("Horizontal"), first);
     EXPECT_GT(Input::GetAxis("Horizontal"), 0.0f);
+    pose->forward = {1, 0, 1}; // put down facing the point (a reset): no swing to steer against
+    script.Feed(3);
+    Frame();
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.0f, 1e-5f);
     script.Feed(4);
     Frame();
     EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f); // back to the keys, none held

@@ -168,7 +168,9 @@ void ScriptedInput::Feed(std::int64_t frame) {
         float steering = 0.0f;
         if (pose) {
             const float heading = HeadingOf(*pose);
-            const float swing = _lastHeading ? SignedRadians(*_lastHeading, heading) : 0.0f;
+            float swing = _lastHeading ? SignedRadians(*_lastHeading, heading) : 0.0f;
+            if (std::fabs(swing) > kLargestSwing)
+                swing = 0.0f; // the car was put somewhere (a reset), it did not turn
             steering = SteeringToward(*pose, *_steerTo, swing);
             _lastHeading = heading;
         } else {

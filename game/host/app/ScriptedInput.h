@@ -51,6 +51,8 @@ public:
     /// How far it turns back per radian the heading swung since the last frame: the steering lags
     /// the input, and without this the car weaves across the line it is sent along.
     static constexpr float kSteerPerRadianPerFrame = 20.0f;
+    /// More heading change in one frame than a car turns (0.5 rad, about 30 degrees): a reset.
+    static constexpr float kLargestSwing = 0.5f;
 
     /// Where the driven car is; the game sets it. Empty, or nullopt while no car is driven: the
     /// aim holds the steering straight.
