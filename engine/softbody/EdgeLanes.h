@@ -29,7 +29,7 @@ namespace {
 // A node's position and velocity are each three floats followed by another field of the node, so
 // they are read as four-float rows (or as one eight-float row, position then velocity); an edge's
 // values are read as columns straight from the body's edge rows. A force row is added to
-// (x, y, z, spare0) with -0 in the fourth lane and subtracted with +0 there, which leaves that
+// (x, y, z, inverse_mass) with -0 in the fourth lane and subtracted with +0 there, which leaves that
 // float's bits as they were.
 static_assert(offsetof(node_cl, local_position) == 0 && offsetof(node_cl, velocity) == 16 &&
                   offsetof(node_cl, force) + 4 * sizeof(float) <= sizeof(node_cl),

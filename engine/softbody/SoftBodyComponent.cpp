@@ -45,6 +45,9 @@ void SoftBodyComponent::Start() {
         edge.initial_strength = edge.strength;
         edge.initial_elastic_limit = rows.elastic_limit[i];
     }
+    for (node_cl& node : nodes) {
+        node.inverse_mass = 1.0f / node.Mass;
+    }
     positionSnapshot.assign(static_cast<size_t>(nodeCount), float3::ZERO);
     origin = *originIn;
 
@@ -172,7 +175,7 @@ inline bool Collide(node_cl& node, const NodeWorld& world, float groundTop, floa
 
 #if defined(__x86_64__)
 // Semi-implicit Euler on the node's four rows, the scalar operations lane by lane; each row's
-// fourth float (mass, friction, spare, flags) is put back as it was.
+// fourth float (mass, friction, inverse mass, flags) is put back as it was.
 inline void Integrate(node_cl& node, __m128 origin) {
     float* row = &node.local_position.x;
     // (value.x, value.y, value.z, old.w), by moving lanes only.
@@ -180,7 +183,7 @@ inline void Integrate(node_cl& node, __m128 origin) {
         return _mm_shuffle_ps(value, _mm_unpackhi_ps(value, old), _MM_SHUFFLE(3, 0, 1, 0));
     };
     const __m128 dt = _mm_set1_ps(PHYSICS_STEP);
-    const float inv = 1.0f / node.Mass;
+    const float inv = node.inverse_mass;
     const __m128 p = _mm_loadu_ps(row);
     const __m128 v = _mm_loadu_ps(row + 4);
     const __m128 f = _mm_loadu_ps(row + 8);
@@ -367,7 +370,7 @@ void SoftBodyComponent::CalculateNode(node_cl& node, const NodeWorld* world, flo
 #if defined(__x86_64__)
     Integrate(node, _mm_setr_ps(origin.x, origin.y, origin.z, 0.0f));
 #else
-    const float inv = 1.0f / node.Mass;
+    const float inv = node.inverse_mass;
     node.velocity.x = node.force.x * inv * PHYSICS_STEP + node.velocity.x;
     node.velocity.y = node.force.y * inv * PHYSICS_STEP + node.velocity.y;
     node.velocity.z = node.force.z * inv * PHYSICS_STEP + node.velocity.z;

@@ -33,8 +33,9 @@ struct alignas(64) node_cl {
     float Friction = 0.0f;
     /// Force accumulator, N: everything that acts on the node until its next integration.
     float3 force;
-    /// Spare value, 0 at construction; read by nothing (the force row's fourth float).
-    float spare0 = 0.0f;
+    /// 1 / Mass, set with Mass at construction and again by Start (the force row's fourth float,
+    /// which every force sum leaves as it is), so the integration multiplies instead of dividing.
+    float inverse_mass = 0.0f;
     /// World position = local_position + origin, m; what collision and the game side use.
     float3 position;
     /// The node takes part in no collision and is never reported as a hit.
