@@ -92,9 +92,21 @@ void Window::Resize(int width, int height) {
 }
 
 void Window::SetFullscreen(bool on) {
+    if (on == fullscreen_) {
+        return;
+    }
+    if (on) {
+        windowedWidth_ = Width();
+        windowedHeight_ = Height();
+    }
     // Desktop fullscreen keeps the display mode: no mode switch, the drawable simply grows.
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-        fullscreen_ = on;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        return;
+    }
+    fullscreen_ = on;
+    // Without a window manager to restore it the window would keep the screen's size.
+    if (!on && windowedWidth_ > 0 && windowedHeight_ > 0) {
+        Resize(windowedWidth_, windowedHeight_);
     }
 }
 

@@ -66,6 +66,8 @@ private:
     SDL_GLContext context_ = nullptr;
     bool fullscreen_ = false;
     bool vsync_ = false;
+    int windowedWidth_ = 0; // the size to go back to when fullscreen ends, screen coordinates
+    int windowedHeight_ = 0;
 };
 
 } // namespace NorvikEngine::Host::Gl
