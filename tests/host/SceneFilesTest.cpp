@@ -100,6 +100,21 @@ TEST_F(SceneFilesTest, BadFilesFailWithOneMessageNamingFileNodeAndField) {
         EXPECT_EQ(SceneManager::GetActiveScene(), nullptr); // nothing half-loaded
         EXPECT_TRUE(Take().empty());                        // and nothing woke
     }
+    // A folder that is no game's assets (a mistyped path) is named, not only the missing list.
+    const auto elsewhere = data / "not_assets";
+    std::filesystem::create_directories(elsewhere);
+    Assets::SetRoot(elsewhere);
+    SceneLoader_Reset();
+    EXPECT_THROW(
+        {
+            try {
+                SceneManager::LoadScene(0);
+            } catch (const SceneLoadError& e) {
+                EXPECT_THAT(e.what(), HasSubstr("no game assets in '" + elsewhere.string() + "'"));
+                throw;
+            }
+        },
+        SceneLoadError);
 }
 
 // Content that would exhaust the stack, memory or minutes is refused by budget, naming the item.

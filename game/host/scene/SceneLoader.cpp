@@ -7,6 +7,7 @@
 #include "host/core/Resources.h"
 #include "host/scene/Lifecycle.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -376,6 +377,10 @@ const std::vector<std::string>& SceneLoader::BuildList() {
     auto& s = BL();
     if (!s.scenes) {
         const std::string file = "scenes/build.json";
+        // Without its build list the folder is not a game's assets at all: say which folder it was.
+        if (!std::filesystem::is_regular_file(Assets::root() / file))
+            throw SceneLoadError("no game assets in '" + Assets::root().string() + "': " + file +
+                                 " is missing");
         json top = ParseFile(file);
         BuildContext ctx;
         ctx.file = file;
