@@ -13,6 +13,7 @@
 
 #include "app/Application.h"
 #include "app/Constants.h"
+#include "math/CpuFeatures.h"
 #include "math/Math.h"
 #include "softbody/EdgeLanes.h"
 #include "softbody/NodeWorld.h"
@@ -307,16 +308,11 @@ struct Sse2 : ForceRows {
     static void Store(float* p, F a) { _mm_store_ps(p, a); }
 };
 
-int WidestLanes() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? 8 : 4;
-}
-
 } // namespace
 } // namespace EdgeLanes
 
 namespace {
-const int kWidestLanes = EdgeLanes::WidestLanes();
+const int kWidestLanes = ProcessorHasAvx2() ? 8 : 4;
 } // namespace
 #else
 namespace {

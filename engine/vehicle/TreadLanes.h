@@ -17,11 +17,9 @@ inline constexpr float TREAD_VELOCITY_LIMIT = 1000.0f; // m/s per axis
 
 namespace TreadLanes {
 
-/// True when the processor runs the AVX2 drive.
-bool HasEightLanes();
 /// Drives treads[0 .. 8k) for the largest 8k ≤ n, node by node to the bits of the one-node drive,
-/// adding their speeds to `speed` in node order; returns 8k. Only when HasEightLanes() and no node
-/// repeats among the treads and hubs.
+/// adding their speeds to `speed` in node order; returns 8k. Only when the processor has AVX2
+/// (ProcessorHasAvx2) and no node repeats among the treads and hubs.
 size_t DriveEights(node_cl* const* treads, size_t n, const node_cl& evenHub, const node_cl& oddHub,
                    const float3& axle, float tau, float& speed);
 

@@ -8,15 +8,6 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-namespace NorvikEngine::TreadLanes {
-
-bool HasEightLanes() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-} // namespace NorvikEngine::TreadLanes
-
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -136,10 +127,6 @@ size_t DriveEights(node_cl* const* treads, size_t n, const node_cl& evenHub, con
 #else
 
 namespace NorvikEngine::TreadLanes {
-
-bool HasEightLanes() {
-    return false;
-}
 
 size_t DriveEights(node_cl* const*, size_t, const node_cl&, const node_cl&, const float3&, float, float&) {
     return 0;

@@ -13,6 +13,7 @@
 #include "app/Constants.h"
 #include "app/Initializer.h"
 #include "app/Object.h"
+#include "math/CpuFeatures.h"
 #include "softbody/SoftBodyComponent.h"
 #include "vehicle/SteeringComponent.h"
 #include "vehicle/TreadLanes.h"
@@ -231,7 +232,7 @@ inline void DriveFour(node_cl* const* treads, const __m128 (&hub)[6], __m128 a, 
     }
 }
 
-const bool kEightLanes = TreadLanes::HasEightLanes();
+const bool kEightLanes = ProcessorHasAvx2();
 
 } // namespace
 #endif
