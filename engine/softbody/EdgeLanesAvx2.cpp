@@ -11,12 +11,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "math/Avx2TargetBegin.h"
 
 #include "math/Avx2Transpose.h"
 #include "softbody/EdgeLanes.h"
@@ -110,10 +105,6 @@ int RunAvx2(SoftBodyComponent& body, int count) {
 
 } // namespace NorvikEngine::EdgeLanes
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "math/Avx2TargetEnd.h"
 
 #endif

@@ -8,12 +8,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "math/Avx2TargetBegin.h"
 
 #include "math/Avx2Transpose.h"
 
@@ -118,11 +113,7 @@ size_t DriveEights(node_cl* const* treads, size_t n, const node_cl& evenHub, con
 
 } // namespace NorvikEngine::TreadLanes
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "math/Avx2TargetEnd.h"
 
 #else
 
