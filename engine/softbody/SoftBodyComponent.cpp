@@ -63,6 +63,22 @@ void SoftBodyComponent::Start() {
 
 namespace {
 
+// A bounded edge stretched (x > 0) or compressed beyond its bounds stiffens: linear in the excess
+// length and unclamped, so an excess beyond 1 m drives k past the bound stiffness, which is what
+// keeps a bounded edge from ever tearing through. Within its bounds k and c stay as they are.
+inline void StiffenBeyondBounds(const edge_rows& rows, size_t i, float x, float rest, float& k, float& c) {
+    float excess = 0.0f;
+    if (x > rows.long_bound[i] * rest) {
+        excess = x - rows.long_bound[i] * rest;
+    } else if (x < -rows.short_bound[i] * rest) {
+        excess = -rows.short_bound[i] * rest - x;
+    }
+    if (excess != 0.0f) {
+        k = k + (BOUND_SPRING - k) * excess;
+        c = c + (BOUND_DAMPING - c) * excess;
+    }
+}
+
 // The common case of CalculateEdge, inlined into the step loop: an edge that stays elastic
 // (|force| within its elastic limit) and does not give way. It repeats CalculateEdge's
 // operations in the same order, so the bits are the same, and it changes nothing unless it
@@ -84,16 +100,7 @@ inline bool ApplyElasticEdge(edge_rows& rows, size_t i, node_cl* nodes) {
     float k = rows.spring[i];
     float c = rows.damping[i];
     if (type == EDGE_BOUNDED) {
-        float excess = 0.0f;
-        if (x > rows.long_bound[i] * rest) {
-            excess = x - rows.long_bound[i] * rest;
-        } else if (x < -rows.short_bound[i] * rest) {
-            excess = -rows.short_bound[i] * rest - x;
-        }
-        if (excess != 0.0f) {
-            k = k + (BOUND_SPRING - k) * excess;
-            c = c + (BOUND_DAMPING - c) * excess;
-        }
+        StiffenBeyondBounds(rows, i, x, rest, k, c);
     } else if (type == EDGE_SUPPORT && x > 0.0f) {
         const float bound = rows.long_bound[i] > 0.0f ? rows.long_bound[i] : 4.0f;
         if (x > bound * rest) {
@@ -399,18 +406,7 @@ void SoftBodyComponent::CalculateEdge(int index) {
     float c = rows.damping[i];
 
     if (type == EDGE_BOUNDED) {
-        // Linear in the excess length and unclamped: an excess beyond 1 m drives k past the
-        // bound stiffness, which is what keeps a bounded edge from ever tearing through.
-        float excess = 0.0f;
-        if (x > rows.long_bound[i] * rest) {
-            excess = x - rows.long_bound[i] * rest;
-        } else if (x < -rows.short_bound[i] * rest) {
-            excess = -rows.short_bound[i] * rest - x;
-        }
-        if (excess != 0.0f) {
-            k = k + (BOUND_SPRING - k) * excess;
-            c = c + (BOUND_DAMPING - c) * excess;
-        }
+        StiffenBeyondBounds(rows, i, x, rest, k, c);
     } else if (type == EDGE_SUPPORT && x > 0.0f) {
         // A support edge only pushes; stretched, it keeps a little damping and gives way for
         // good once stretched far beyond its length (without a broken-edge entry).
