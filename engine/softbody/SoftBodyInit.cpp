@@ -137,7 +137,6 @@ void init_SoftBodyComponent(std::shared_ptr<Object>& object, const d_softbody_co
         node.local_position = float3(n.X, n.Y, n.Z);
         node.Mass = n.Mass;
         node.Friction = n.Friction;
-        node.inverse_mass = 1.0f / n.Mass;
         node.spare1 = 0.0f;
         node.NoGround = n.NoGround;
     }

@@ -33,8 +33,8 @@ struct alignas(64) node_cl {
     float Friction = 0.0f;
     /// Force accumulator, N: everything that acts on the node until its next integration.
     float3 force;
-    /// 1 / Mass, set with Mass at construction and again by Start (the force row's fourth float,
-    /// which every force sum leaves as it is), so the integration multiplies instead of dividing.
+    /// 1 / Mass, set by Start as the rest lengths are (the force row's fourth float, which every
+    /// force sum leaves as it is), so the integration multiplies instead of dividing.
     float inverse_mass = 0.0f;
     /// World position = local_position + origin, m; what collision and the game side use.
     float3 position;
